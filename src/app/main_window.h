@@ -1,0 +1,123 @@
+// The model of the main window: its controls by name, the log box, the profile selector and the
+// tiny labels whose captions hold the done marks of the timed events. The Windows program mirrors
+// this model into real controls; the tests and the simulator use it as it is. Every member is
+// safe to call from the worker thread as well as the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.h"
+#include "script/script.h"
+
+namespace qelvo {
+
+struct Control {
+  std::string kind;  // "timer", "edit", "browser", "toolbar", "button", "label", "combo"
+  std::string name;
+  int left = 0, top = 0, width = 0, height = 0;
+  std::string caption;
+  bool enabled = true;
+  bool visible = true;
+};
+
+// The ten labels whose captions are the done marks of the timed events.
+extern const char* const kMarkLabels[10];
+
+// What the toolbar acts on: the two browsers, numbered 1 and 2.
+class BrowserPort {
+ public:
+  virtual ~BrowserPort() = default;
+  virtual bool BrowserVisible(int which) = 0;
+  virtual void GoBack(int which) = 0;
+  virtual void Reload(int which) = 0;
+  virtual void GoForward(int which) = 0;
+};
+
+class MainWindow : public LogSink, public MarkBoard {
+ public:
+  // The window's outer rectangle when it opens.
+  static constexpr int kLeft = 50, kTop = 50, kWidth = 1115, kHeight = 787;
+  // The log box shows at most this many bytes; older lines stay in the log file.
+  static constexpr size_t kLogBoxLimit = 256 * 1024;
+  // The log file, in UTF-8, beside the program.
+  static constexpr const char* kLogFileName = "qelvo-pilot.log";
+
+  // `run_dir` is the program's directory; `clock` stamps the log lines.
+  MainWindow(std::filesystem::path run_dir, Clock& clock);
+
+  const std::filesystem::path& run_dir() const { return run_dir_; }
+
+  // Controls by their given names. Unknown names throw std::out_of_range.
+  Control control(std::string_view name) const;
+  std::vector<Control> controls() const;
+  void SetEnabled(std::string_view name, bool enabled);
+  bool IsEnabled(std::string_view name) const;
+  void SetVisible(std::string_view name, bool visible);
+  bool IsVisible(std::string_view name) const;
+
+  // The window caption (the instance name) and position.
+  std::string caption() const;
+  void SetCaption(std::string_view caption);
+  void MoveTo(int left, int top);
+  int left() const;
+  int top() const;
+  // Timer interval of the command-file poll; 0 when stopped.
+  void SetTimerInterval(int ms);
+  int timer_interval() const;
+
+  // The log. AppendLog writes "[H:M:S]" + the fixed warning + message + CR LF at the end of the
+  // box, whatever the user selected; AppendRaw appends the text unchanged.
+  void AppendLog(std::string_view message) override;
+  void AppendRaw(std::string_view text);
+  // The line AppendLog writes for `message` at time `t`.
+  static std::string LogLine(const LocalTime& t, std::string_view message);
+  std::string log_text() const;
+  // The user's selection in the log box (byte offsets).
+  void SelectLog(size_t start, size_t end);
+  // Told of each appended text (after it is in the box), with the message of an AppendLog or
+  // the whole text of a raw append.
+  std::function<void(std::string_view text, bool raw)> on_append;
+
+  // The profile selector.
+  void ComboClear();
+  void ComboAdd(std::string_view item);
+  int ComboCount() const;
+  std::string ComboItem(int index) const;
+  void ComboSelect(int index);  // -1 selects nothing
+  int ComboSelected() const;
+  // The text of the selected item; empty with none selected.
+  std::string SelectedProfile() const;
+
+  // Captions of the labels (the event marks).
+  std::string Caption(std::string_view label) override;
+  void SetCaption(std::string_view label, std::string_view caption) override;
+
+  // Toolbar button 0 goes back, 1 reloads, 2 goes forward, on browser 1 when it is visible,
+  // else browser 2 when that is; otherwise nothing happens.
+  static void ToolbarClick(BrowserPort& browsers, int index);
+
+ private:
+  Control* Find(std::string_view name);
+  const Control* Find(std::string_view name) const;
+  void Append(std::string_view text);  // the three steps; mu_ held
+
+  mutable std::mutex mu_;
+  std::filesystem::path run_dir_;
+  Clock& clock_;
+  std::vector<Control> controls_;
+  std::string caption_;
+  int left_ = kLeft, top_ = kTop;
+  int timer_interval_ = 0;
+  std::string log_;
+  size_t sel_start_ = 0, sel_end_ = 0;
+  std::vector<std::string> combo_;
+  int combo_selected_ = -1;
+};
+
+}  // namespace qelvo

@@ -1,0 +1,134 @@
+#include "automation/primitives.h"
+
+namespace qelvo {
+
+std::shared_ptr<Plugin> Session::plugin() {
+  stop_.ThrowIfStopped();
+  std::shared_ptr<Plugin> p = table_.Get(window_);
+  if (!p) throw StopSignal{};
+  return p;
+}
+
+namespace {
+
+// Calls one plugin verb; the stop request is checked before and after.
+template <typename F>
+auto Call(Session& s, F&& f) {
+  std::shared_ptr<Plugin> p = s.plugin();
+  if constexpr (std::is_void_v<decltype(f(*p))>) {
+    f(*p);
+    s.stop().ThrowIfStopped();
+  } else {
+    auto result = f(*p);
+    s.stop().ThrowIfStopped();
+    return result;
+  }
+}
+
+std::string Str(std::string_view v) { return std::string(v); }
+
+}  // namespace
+
+FindResult FindPic(Session& s, Region r, std::string_view pictures, std::string_view delta_color,
+                   float similarity) {
+  FindResult f;
+  Call(s, [&](Plugin& p) {
+    return p.FindPic(r.x1, r.y1, r.x2, r.y2, Str(pictures), Str(delta_color), similarity, 0, f.x,
+                     f.y);
+  });
+  return f;
+}
+
+FindResult FindStrFast(Session& s, Region r, std::string_view text, std::string_view color,
+                       float similarity) {
+  FindResult f;
+  Call(s, [&](Plugin& p) {
+    return p.FindStrFast(r.x1, r.y1, r.x2, r.y2, Str(text), Str(color), similarity, f.x, f.y);
+  });
+  return f;
+}
+
+FindResult FindColor(Session& s, Region r, std::string_view color, float similarity) {
+  FindResult f;
+  Call(s, [&](Plugin& p) {
+    return p.FindColor(r.x1, r.y1, r.x2, r.y2, Str(color), similarity, 0, f.x, f.y);
+  });
+  return f;
+}
+
+std::string Ocr(Session& s, Region r, std::string_view color, float similarity) {
+  return Call(s, [&](Plugin& p) { return p.Ocr(r.x1, r.y1, r.x2, r.y2, Str(color), similarity); });
+}
+
+void MoveTo(Session& s, int x, int y) {
+  Call(s, [&](Plugin& p) { return p.MoveTo(x, y); });
+}
+void MoveR(Session& s, int dx, int dy) {
+  Call(s, [&](Plugin& p) { return p.MoveR(dx, dy); });
+}
+void LeftClick(Session& s) {
+  Call(s, [&](Plugin& p) { return p.LeftClick(); });
+}
+void LeftDown(Session& s) {
+  Call(s, [&](Plugin& p) { return p.LeftDown(); });
+}
+void LeftUp(Session& s) {
+  Call(s, [&](Plugin& p) { return p.LeftUp(); });
+}
+void KeyPress(Session& s, int vk) {
+  Call(s, [&](Plugin& p) { return p.KeyPress(vk); });
+}
+void KeyDown(Session& s, int vk) {
+  Call(s, [&](Plugin& p) { return p.KeyDown(vk); });
+}
+void KeyUp(Session& s, int vk) {
+  Call(s, [&](Plugin& p) { return p.KeyUp(vk); });
+}
+
+int BindWindow(Session& s, int64_t hwnd, std::string_view display, std::string_view mouse,
+               std::string_view keyboard, int mode) {
+  return Call(s, [&](Plugin& p) {
+    return p.BindWindow(hwnd, Str(display), Str(mouse), Str(keyboard), mode);
+  });
+}
+void UnBindWindow(Session& s) {
+  Call(s, [&](Plugin& p) { return p.UnBindWindow(); });
+}
+void SetShowErrorMsg(Session& s, int show) {
+  Call(s, [&](Plugin& p) { return p.SetShowErrorMsg(show); });
+}
+void SetPath(Session& s, std::string_view directory) {
+  Call(s, [&](Plugin& p) { return p.SetPath(Str(directory)); });
+}
+void SetDict(Session& s, int index, std::string_view file) {
+  Call(s, [&](Plugin& p) { return p.SetDict(index, Str(file)); });
+}
+std::string EnumWindow(Session& s, int64_t parent, std::string_view title,
+                       std::string_view class_name, int filter) {
+  return Call(s, [&](Plugin& p) { return p.EnumWindow(parent, Str(title), Str(class_name), filter); });
+}
+
+void Delay(Session& s, int64_t ms) { s.clock().Sleep(ms, s.stop()); }
+
+void ClickAt(Session& s, int x, int y) {
+  Delay(s, 20);
+  MoveTo(s, x, y);
+  Delay(s, 50);
+  MoveR(s, 1, 1);
+  Delay(s, 50);
+  LeftClick(s);
+  Delay(s, 10);
+  MoveTo(s, 0, 0);
+  Delay(s, 100);
+}
+
+int HasText(Session& s, Region r, std::string_view text, std::string_view color,
+            float similarity) {
+  FindResult f{0, 0};
+  Call(s, [&](Plugin& p) {
+    return p.FindStrFast(r.x1, r.y1, r.x2, r.y2, Str(text), Str(color), similarity, f.x, f.y);
+  });
+  return f.x > 0 ? 1 : -1;
+}
+
+}  // namespace qelvo

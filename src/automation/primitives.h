@@ -1,0 +1,91 @@
+// The primitives the script sees the game through: one plugin verb each, plus Delay, ClickAt and
+// HasText. Each takes the run's Session first and checks the stop request before and after the
+// plugin is called, so a stopped run never takes another step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "automation/plugin_table.h"
+#include "core/clock.h"
+
+namespace qelvo {
+
+// A search rectangle in client pixels, edges included.
+struct Region {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct Point {
+  int x = 0, y = 0;
+};
+
+// Where a search matched; -1, -1 when it did not.
+struct FindResult {
+  int x = -1, y = -1;
+};
+
+// The two found tests of the game's steps: most want both coordinates positive, some only a
+// non-negative x.
+inline bool found(const FindResult& r) { return r.x > 0 && r.y > 0; }
+inline bool seen(const FindResult& r) { return r.x >= 0; }
+
+// One run's view of its plugin: the table slot, the clock it waits on and its stop request.
+class Session {
+ public:
+  Session(PluginTable& table, int window, Clock& clock, const StopToken& stop)
+      : table_(table), window_(window), clock_(clock), stop_(stop) {}
+  virtual ~Session() = default;
+
+  int window() const { return window_; }
+  Clock& clock() { return clock_; }
+  const StopToken& stop() const { return stop_; }
+  PluginTable& table() { return table_; }
+
+  // The plugin of this run, after checking the stop request. A released slot means the run was
+  // stopped. An index outside the table throws std::out_of_range.
+  std::shared_ptr<Plugin> plugin();
+
+ private:
+  PluginTable& table_;
+  int window_;
+  Clock& clock_;
+  const StopToken& stop_;
+};
+
+FindResult FindPic(Session& s, Region r, std::string_view pictures, std::string_view delta_color,
+                   float similarity = 1.0f);
+FindResult FindStrFast(Session& s, Region r, std::string_view text, std::string_view color,
+                       float similarity = 1.0f);
+FindResult FindColor(Session& s, Region r, std::string_view color, float similarity = 1.0f);
+std::string Ocr(Session& s, Region r, std::string_view color, float similarity = 1.0f);
+
+void MoveTo(Session& s, int x, int y);
+void MoveR(Session& s, int dx, int dy);
+void LeftClick(Session& s);
+void LeftDown(Session& s);
+void LeftUp(Session& s);
+void KeyPress(Session& s, int vk);
+void KeyDown(Session& s, int vk);
+void KeyUp(Session& s, int vk);
+
+int BindWindow(Session& s, int64_t hwnd, std::string_view display, std::string_view mouse,
+               std::string_view keyboard, int mode);
+void UnBindWindow(Session& s);
+void SetShowErrorMsg(Session& s, int show);
+void SetPath(Session& s, std::string_view directory);
+void SetDict(Session& s, int index, std::string_view file);
+std::string EnumWindow(Session& s, int64_t parent, std::string_view title,
+                       std::string_view class_name, int filter);
+
+// Waits `ms` on the run's clock; a stop ends the wait at once.
+void Delay(Session& s, int64_t ms);
+// One left click that lands on (x+1, y+1): the pointer is moved, nudged one pixel, clicked and
+// parked at (0, 0), with waits of 20, 50, 50, 10 and 100 ms.
+void ClickAt(Session& s, int x, int y);
+// 1 when the text is found with x > 0, -1 otherwise (y is not looked at).
+int HasText(Session& s, Region r, std::string_view text, std::string_view color,
+            float similarity = 1.0f);
+
+}  // namespace qelvo

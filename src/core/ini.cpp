@@ -1,0 +1,223 @@
+#include "core/ini.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "core/text.h"
+
+namespace qelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Compares two GBK names with ASCII letters folded. A lead byte (0x81 and up) and its trail byte
+// are compared exactly, so a trail byte that happens to look like a letter is never folded.
+bool EqualsGbkNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x81) {
+      if (x != y) return false;
+      if (i + 1 < a.size()) {
+        ++i;
+        if (a[i] != b[i]) return false;
+      }
+      continue;
+    }
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool ReadBytes(const fs::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// One line of the file, as raw bytes without its line break.
+struct Line {
+  size_t begin;  // offset of the first byte
+  size_t end;    // offset after the last byte, before CR LF
+  size_t next;   // offset of the next line
+};
+
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
+    size_t end = nl == std::string_view::npos ? text.size() : nl;
+    if (end > pos && text[end - 1] == '\r') --end;
+    lines.push_back({pos, end, next});
+    pos = next;
+  }
+  return lines;
+}
+
+enum class Kind { kBlank, kComment, kSection, kEntry };
+
+struct Parsed {
+  Kind kind = Kind::kBlank;
+  std::string_view name;       // section name or key, trimmed
+  std::string_view value;      // raw value, trimmed
+  size_t value_begin = 0;      // offset within the line where the value part starts (after "=")
+};
+
+Parsed ParseLine(std::string_view line) {
+  Parsed p;
+  std::string_view t = TrimBlanks(line);
+  if (t.empty()) return p;
+  if (t.front() == ';') {
+    p.kind = Kind::kComment;
+    return p;
+  }
+  if (t.front() == '[') {
+    p.kind = Kind::kSection;
+    std::string_view inner = t.substr(1);
+    size_t close = inner.find(']');
+    if (close != std::string_view::npos) inner = inner.substr(0, close);
+    p.name = TrimBlanks(inner);
+    return p;
+  }
+  p.kind = Kind::kEntry;
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos) {
+    p.name = t;
+    p.value_begin = line.size();
+    return p;
+  }
+  p.name = TrimBlanks(line.substr(0, eq));
+  p.value = TrimBlanks(line.substr(eq + 1));
+  p.value_begin = eq + 1;
+  return p;
+}
+
+std::string_view Unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+// A name for the temporary file that no other writer, in this process or another, is using.
+std::string TempSuffix() {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned salt = std::random_device{}();
+  return "." + std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+}  // namespace
+
+std::string IniRead(const fs::path& file, std::string_view section, std::string_view key,
+                    std::string_view fallback) {
+  std::string text;
+  if (!ReadBytes(file, text)) return std::string(fallback);
+  const std::string want_section = Utf8ToGbk(TrimBlanks(section));
+  const std::string want_key = Utf8ToGbk(TrimBlanks(key));
+  bool in_section = false;
+  for (const Line& l : SplitLines(text)) {
+    Parsed p = ParseLine(std::string_view(text).substr(l.begin, l.end - l.begin));
+    if (p.kind == Kind::kSection) {
+      // The first section of that name is the one that counts.
+      if (in_section) break;
+      in_section = EqualsGbkNoCase(p.name, want_section);
+    } else if (in_section && p.kind == Kind::kEntry && EqualsGbkNoCase(p.name, want_key)) {
+      return GbkToUtf8(Unquote(p.value));
+    }
+  }
+  return std::string(fallback);
+}
+
+bool IniWrite(const fs::path& file, std::string_view section, std::string_view key,
+              std::string_view value) {
+  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
+  if (TrimBlanks(section).empty() || TrimBlanks(key).empty()) return false;
+  if (key.find('=') != std::string_view::npos || section.find(']') != std::string_view::npos)
+    return false;
+
+  std::string text;
+  ReadBytes(file, text);  // a missing file is written anew
+  const std::string want_section = Utf8ToGbk(TrimBlanks(section));
+  const std::string want_key = Utf8ToGbk(TrimBlanks(key));
+  const std::string gbk_value = Utf8ToGbk(value);
+  const std::string eol = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos
+                              ? "\r\n"
+                              : "\n";
+
+  std::string out;
+  bool done = false;
+  const std::vector<Line> lines = SplitLines(text);
+  bool in_section = false, seen_section = false;
+  size_t insert_at = std::string::npos;  // after the last entry of the section
+  for (const Line& l : lines) {
+    std::string_view line = std::string_view(text).substr(l.begin, l.end - l.begin);
+    Parsed p = ParseLine(line);
+    if (p.kind == Kind::kSection) {
+      if (in_section) break;
+      if (!seen_section && EqualsGbkNoCase(p.name, want_section)) {
+        in_section = seen_section = true;
+        insert_at = l.next;
+      }
+      continue;
+    }
+    if (!in_section) continue;
+    if (p.kind == Kind::kEntry && EqualsGbkNoCase(p.name, want_key)) {
+      // Replace the value in place and keep the key as it is written on disk.
+      out = text.substr(0, l.begin);
+      out += line.substr(0, p.value_begin);
+      if (p.value_begin == line.size()) out += "=";
+      out += gbk_value;
+      out += text.substr(l.end);
+      done = true;
+      break;
+    }
+    if (p.kind != Kind::kBlank) insert_at = l.next;
+  }
+  if (!done) {
+    const std::string entry = want_key + "=" + gbk_value;
+    if (seen_section) {
+      out = text.substr(0, insert_at);
+      if (!out.empty() && out.back() != '\n') out += eol;
+      out += entry + eol;
+      out += text.substr(insert_at);
+    } else {
+      out = text;
+      if (!out.empty() && out.back() != '\n') out += eol;
+      out += "[" + want_section + "]" + eol + entry + eol;
+    }
+  }
+
+  // Write beside the file and rename over it, so a reader sees the old file or the new one.
+  std::error_code ec;
+  fs::path tmp = file;
+  tmp += TempSuffix();
+  {
+    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+    if (!o) return false;
+    o.write(out.data(), static_cast<std::streamsize>(out.size()));
+    o.flush();
+    if (!o) {
+      o.close();
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  fs::rename(tmp, file, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qelvo

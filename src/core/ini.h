@@ -1,0 +1,24 @@
+// Ini files with the behaviour of the Windows private-profile functions, which the controller
+// program uses on the same files. Names and values are UTF-8 here and GBK on disk.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qelvo {
+
+// Reads `key` of `section`. Sections and keys match without regard to ASCII case; blanks around
+// keys and values are trimmed; a value wholly enclosed in matching double or single quotes comes
+// back without them; the first match wins. A missing file, section or key gives `fallback`.
+std::string IniRead(const std::filesystem::path& file, std::string_view section,
+                    std::string_view key, std::string_view fallback = {});
+
+// Writes `key` = `value` in `section`: the value is replaced in place, or the key is appended at
+// the end of its section, or a new section is appended at the end of the file. Every other line
+// stays as it was. The file is replaced atomically. Returns false, writing nothing, when a name or
+// the value holds CR or LF, a name is empty, a key holds "=", or the file cannot be written.
+bool IniWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,
+              std::string_view value);
+
+}  // namespace qelvo

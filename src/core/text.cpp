@@ -1,0 +1,83 @@
+#include "core/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace qelvo {
+namespace {
+
+// One conversion through iconv. `bad` is written in place of input it cannot convert.
+std::string Convert(const char* to, const char* from, std::string_view in, std::string_view bad) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert text");
+  std::string out;
+  out.reserve(in.size() * 3 / 2 + 4);
+  char buffer[4096];
+  char* src = const_cast<char*>(in.data());
+  size_t left = in.size();
+  while (left > 0) {
+    char* dst = buffer;
+    size_t room = sizeof buffer;
+    size_t rc = iconv(cd, &src, &left, &dst, &room);
+    out.append(buffer, dst - buffer);
+    if (rc == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL: skip one input unit and mark it.
+      out.append(bad);
+      size_t skip = 1;
+      if (std::string_view(from) == "UTF-8") {
+        unsigned char c = static_cast<unsigned char>(*src);
+        skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        // Never skip past the end or over the lead byte of the next character.
+        size_t i = 1;
+        while (i < skip && i < left && (static_cast<unsigned char>(src[i]) & 0xC0) == 0x80) ++i;
+        skip = i;
+      }
+      if (skip > left) skip = left;
+      src += skip;
+      left -= skip;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string GbkToUtf8(std::string_view gbk) {
+  if (IsAscii(gbk)) return std::string(gbk);
+  return Convert("UTF-8", "CP936", gbk, "\xEF\xBF\xBD");
+}
+
+std::string Utf8ToGbk(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  return Convert("CP936", "UTF-8", utf8, "?");
+}
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace qelvo

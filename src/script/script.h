@@ -1,0 +1,75 @@
+// The context of one run of the game script. Every routine is a free function taking it first.
+// The script reaches the log, the options and the event marks only through the small interfaces
+// below, which the application fills in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "automation/primitives.h"
+
+namespace qelvo {
+
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  // One time-stamped line of the log box.
+  virtual void AppendLog(std::string_view message) = 0;
+};
+
+class OptionSource {
+ public:
+  virtual ~OptionSource() = default;
+  // The value of `key` in the profile in force, read afresh; empty when missing.
+  virtual std::string ReadOption(std::string_view key) = 0;
+  bool IsOn(std::string_view key) { return ReadOption(key) == "1"; }
+};
+
+// The done marks of the timed events, held as captions of the window's tiny labels.
+class MarkBoard {
+ public:
+  virtual ~MarkBoard() = default;
+  virtual std::string Caption(std::string_view label) = 0;
+  virtual void SetCaption(std::string_view label, std::string_view caption) = 0;
+};
+
+// Thrown by HandBack: ends the routine and every routine it was called from, up to the task-list
+// loop, which starts a new pass. Not a std::exception on purpose.
+struct HandBackSignal {};
+
+class Script : public Session {
+ public:
+  Script(PluginTable& table, int window, Clock& clock, const StopToken& stop, LogSink& log,
+         OptionSource& options, MarkBoard& marks, uint32_t seed = 1)
+      : Session(table, window, clock, stop),
+        log_(log),
+        options_(options),
+        marks_(marks),
+        random_(seed) {}
+
+  void Log(std::string_view message) { log_.AppendLog(message); }
+  std::string Option(std::string_view key) { return options_.ReadOption(key); }
+  bool On(std::string_view key) { return options_.IsOn(key); }
+  std::string Mark(std::string_view label) { return marks_.Caption(label); }
+  void SetMark(std::string_view label, std::string_view caption) {
+    marks_.SetCaption(label, caption);
+  }
+  std::mt19937& random() { return random_; }
+
+  // Told of every hand-back caught by the task-list loop (the simulator traces it).
+  std::function<void()> on_hand_back;
+
+ private:
+  LogSink& log_;
+  OptionSource& options_;
+  MarkBoard& marks_;
+  std::mt19937 random_;
+};
+
+// Ends the current routine and returns to a new pass of the task list.
+[[noreturn]] inline void HandBack(Script&) { throw HandBackSignal{}; }
+
+}  // namespace qelvo
