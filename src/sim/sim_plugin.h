@@ -66,6 +66,7 @@ class SimPlugin : public Plugin {
   };
   void ApplyDue();  // applies every rule whose moment has come; mu_ held
   void Fire(size_t rule, int64_t when_ms);
+  void TriggerKey(int vk);  // key rules of KeyPress and KeyDown
   const Thing* First(int x1, int y1, int x2, int y2, float similarity,
                      const std::function<bool(const Thing&)>& match);
   int64_t Elapsed() const { return clock_.ElapsedMs(); }
