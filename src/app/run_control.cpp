@@ -1,0 +1,150 @@
+#include "app/run_control.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "script/main_loop.h"
+
+namespace qelvo {
+
+namespace {
+constexpr const char* kStartButton = "按钮_启动";
+constexpr const char* kBindFailed = "脚本载入游戏失败，请重新启动";
+constexpr const char* kBindFailedCaption = "信息：";
+}  // namespace
+
+// What one run owns: its stop request and whether its worker is still going.
+struct RunControl::Run {
+  StopToken stop;
+  std::atomic<bool> running{true};
+};
+
+RunControl::RunControl(MainWindow& window, PluginTable& table, RunPlatform& platform,
+                       OptionSource& options)
+    : main_loop(MainLoop),
+      window_model_(window),
+      table_(table),
+      platform_(platform),
+      options_(options) {}
+
+RunControl::~RunControl() {
+  if (run_) run_->stop.RequestStop();
+  if (worker_.joinable()) platform_.Join(worker_);
+}
+
+bool RunControl::Running() const { return run_ && run_->running.load(); }
+
+int64_t RunControl::Prepare(bool from_button) {
+  if (Running()) {
+    // Two runs on one window would fight over the game: the running one goes on.
+    window_model_.AppendLog("脚本已在运行中，本次启动已忽略");
+    return -1;
+  }
+  // A worker that ended by itself is joined before the next run starts.
+  if (worker_.joinable()) platform_.Join(worker_);
+
+  window_model_.SetEnabled(kStartButton, false);
+  int browser = platform_.BrowserVisible(1) ? 1 : platform_.BrowserVisible(2) ? 2 : 0;
+  int64_t bind_handle = 0;
+  if (browser != 0) {
+    int64_t handle = platform_.BrowserHandle(browser);
+    platform_.CleanUpPage(handle);
+    bind_handle = handle;
+    if (from_button) search_parent_ = handle;
+  }
+  window_model_.AppendLog("等待创建游戏连接");
+  window_ = table_.Add(platform_.CreatePlugin());
+  std::shared_ptr<Plugin> plugin = table_.Get(window_);
+  window_model_.AppendLog("设置游戏弹窗");
+  if (plugin) plugin->SetShowErrorMsg(0);
+  window_model_.AppendLog("等待设置游戏运行路径");
+  if (plugin) plugin->SetPath(platform_.RunDirectory() + "\\zrth\\");
+  window_model_.AppendLog("等待设置脚本运行环境");
+  if (plugin) plugin->SetDict(0, "qelvo.txt");
+  window_model_.AppendLog("等待搜索游戏。。。。时间可能长，请耐心等待。。");
+  return bind_handle;
+}
+
+void RunControl::Launch(std::function<void(Script&)> body) {
+  auto run = std::make_shared<Run>();
+  run_ = run;
+  const int window = window_;
+  MainWindow& w = window_model_;
+  PluginTable& table = table_;
+  RunPlatform& platform = platform_;
+  OptionSource& options = options_;
+  const uint32_t run_seed = seed;
+  worker_ = std::thread([run, window, &w, &table, &platform, &options, run_seed, body] {
+    Script s(table, window, platform.clock(), run->stop, w, options, w, run_seed);
+    try {
+      body(s);
+    } catch (const StopSignal&) {
+      // Stopped: unwind without another step.
+    } catch (const HandBackSignal&) {
+      // A hand-back outside the task list has nowhere to go: the run ends.
+    }
+    run->running.store(false);
+    if (!run->stop.StopRequested()) {
+      // The run ended by itself: the start button may be pressed again.
+      platform.PostToUi([&w] { w.SetEnabled(kStartButton, true); });
+    }
+  });
+}
+
+void RunControl::StartScript() {
+  const int64_t handle = Prepare(false);
+  if (handle < 0) return;
+  platform_.ShowNormal();
+  std::shared_ptr<Plugin> plugin = table_.Get(window_);
+  int bound = plugin ? plugin->BindWindow(handle, "dx2", "windows3", "windows", 0) : 0;
+  if (bound != 1) {
+    window_model_.SetEnabled(kStartButton, true);
+    platform_.ShowMessage(kBindFailed, kBindFailedCaption);
+    return;
+  }
+  Body loop = main_loop;
+  Launch([loop](Script& s) { loop(s); });
+}
+
+void RunControl::OnStartButton() {
+  if (Prepare(true) < 0) return;
+  const int64_t parent = search_parent_;
+  Body loop = main_loop;
+  MainWindow& w = window_model_;
+  RunPlatform& platform = platform_;
+  Launch([parent, loop, &w, &platform](Script& s) { WaitForGameWindow(s, parent, w, platform, loop); });
+}
+
+void RunControl::StopScript() {
+  window_model_.AppendLog("脚本正在停止。。请等待");
+  if (worker_.joinable()) {
+    run_->stop.RequestStop();
+    platform_.Join(worker_);
+    // The worker has ended: nothing else touches the plugin now.
+    if (std::shared_ptr<Plugin> plugin = table_.Get(window_)) plugin->UnBindWindow();
+    table_.Release(window_);
+    run_.reset();
+  }
+  window_model_.AppendLog("脚本停止成功。");
+  window_model_.SetEnabled(kStartButton, true);
+}
+
+void WaitForGameWindow(Script& s, int64_t parent, MainWindow& window, RunPlatform& platform,
+                       const RunControl::Body& main_loop) {
+  std::string list;
+  do {
+    s.Log("正在循环检测游戏。。。。。。。");
+    Delay(s, 200);
+    list = EnumWindow(s, parent, "", "AfxWnd90su", 2);
+    Delay(s, 1000);
+  } while (list.empty());
+  const int64_t game = std::strtoll(list.substr(0, list.find(',')).c_str(), nullptr, 10);
+  if (BindWindow(s, game, "dx2", "windows3", "dx", 0) == 1) {
+    main_loop(s);
+    return;
+  }
+  window.SetEnabled(kStartButton, true);
+  platform.ShowMessage(kBindFailed, kBindFailedCaption);
+}
+
+}  // namespace qelvo

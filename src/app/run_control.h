@@ -1,0 +1,95 @@
+// Starting and stopping a run of the script. A run is one worker thread driving the game through
+// one plugin object; the user-interface thread starts and stops it. Stop is cooperative and
+// immediate: the run's stop token wakes every wait and fails every plugin call, the worker
+// unwinds without another script step, and only then is the plugin unbound and released.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/main_window.h"
+#include "automation/plugin_table.h"
+#include "script/script.h"
+
+namespace qelvo {
+
+// The Windows facts a run needs; the Windows program implements them, the tests fake them.
+class RunPlatform {
+ public:
+  virtual ~RunPlatform() = default;
+  // Browser 1 or 2: visible or not, and its control's window handle.
+  virtual bool BrowserVisible(int which) = 0;
+  virtual int64_t BrowserHandle(int which) = 0;
+  // Lays the game page out in the browser control `browser`: finds its rendering window and runs
+  // the page clean-up script in it.
+  virtual void CleanUpPage(int64_t browser) = 0;
+  // A new plugin object for the plugin table.
+  virtual std::shared_ptr<Plugin> CreatePlugin() = 0;
+  // Shows the main window in its normal state.
+  virtual void ShowNormal() = 0;
+  // A message box with an OK button. May be called from the worker thread.
+  virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+  // Runs `fn` on the user-interface thread, later. Called from the worker thread.
+  virtual void PostToUi(std::function<void()> fn) = 0;
+  // Waits for the worker to end. On Windows this keeps serving the window's messages, since the
+  // worker's log lines are sent to the user-interface thread.
+  virtual void Join(std::thread& worker) { worker.join(); }
+  // The clock the runs wait on.
+  virtual Clock& clock() = 0;
+  // The run directory: the program's directory.
+  virtual std::string RunDirectory() = 0;
+};
+
+class RunControl {
+ public:
+  using Body = std::function<void(Script&)>;
+
+  RunControl(MainWindow& window, PluginTable& table, RunPlatform& platform, OptionSource& options);
+  ~RunControl();  // stops a run that is still going
+
+  // The controller's start, and the automatic start: binds to the visible browser at once.
+  void StartScript();
+  // The start button: the worker waits for the game's own window and binds to it.
+  void OnStartButton();
+  // The stop button and the controller's stop.
+  void StopScript();
+
+  // A worker thread is stored (running, or ended by itself and not yet stopped).
+  bool HasWorker() const { return worker_.joinable(); }
+  // The stored worker is still running.
+  bool Running() const;
+  int window() const { return window_; }
+  int64_t search_parent() const { return search_parent_; }
+
+  // What a bound run plays; the MainLoop unless a test puts something else here.
+  Body main_loop;
+  // Seed of the runs' random pauses.
+  uint32_t seed = 1;
+
+ private:
+  // The first eight steps of both starts; returns the bind handle of the visible browser (0 when
+  // none is visible), or -1 when the start is refused because a run is active.
+  int64_t Prepare(bool from_button);
+  void Launch(std::function<void(Script&)> body);
+
+  MainWindow& window_model_;
+  PluginTable& table_;
+  RunPlatform& platform_;
+  OptionSource& options_;
+
+  int window_ = 0;
+  int64_t search_parent_ = 0;
+  std::thread worker_;
+  struct Run;
+  std::shared_ptr<Run> run_;
+};
+
+// The start button's worker body: polls until a game window exists below `parent`, binds the
+// plugin to it and plays `main_loop`; a failed bind re-enables the start button and says so.
+void WaitForGameWindow(Script& s, int64_t parent, MainWindow& window, RunPlatform& platform,
+                       const RunControl::Body& main_loop);
+
+}  // namespace qelvo

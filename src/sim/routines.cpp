@@ -1,0 +1,93 @@
+#include "sim/routines.h"
+
+#include "script/guards/panels.h"
+#include "script/guards/popups.h"
+#include "script/guards/shield.h"
+#include "script/main_loop.h"
+#include "script/tasks/task_list.h"
+
+namespace qelvo::sim {
+
+int ArgReader::Int() { return static_cast<int>(std::get<int64_t>(args_.at(next_++))); }
+std::string ArgReader::Text() { return std::get<std::string>(args_.at(next_++)); }
+Region ArgReader::ReadRegion() {
+  Region r;
+  r.x1 = Int();
+  r.y1 = Int();
+  r.x2 = Int();
+  r.y2 = Int();
+  return r;
+}
+Point ArgReader::ReadPoint() {
+  Point p;
+  p.x = Int();
+  p.y = Int();
+  return p;
+}
+
+namespace {
+
+// Routines of the window number alone.
+RoutineEntry Plain(const char* name, void (*fn)(Script&)) {
+  return {name, {}, [fn](Script& s, ArgReader&) { fn(s); }};
+}
+
+bool Fits(const std::vector<Param>& params, const std::vector<ArgValue>& args) {
+  size_t i = 0;
+  for (Param p : params) {
+    const size_t width = p == Param::kRegion ? 4 : p == Param::kPoint ? 2 : 1;
+    for (size_t k = 0; k < width; ++k, ++i) {
+      if (i >= args.size()) return false;
+      const bool is_text = std::holds_alternative<std::string>(args[i]);
+      if (is_text != (p == Param::kText)) return false;
+      if (!is_text) {
+        int64_t v = std::get<int64_t>(args[i]);
+        if (v < INT32_MIN || v > INT32_MAX) return false;
+      }
+    }
+  }
+  return i == args.size();
+}
+
+std::string Describe(const std::vector<Param>& params) {
+  std::string out;
+  for (Param p : params) {
+    if (!out.empty()) out += ", ";
+    out += p == Param::kInt      ? "integer"
+           : p == Param::kText   ? "text"
+           : p == Param::kRegion ? "region (4 integers)"
+                                 : "point (2 integers)";
+  }
+  return out.empty() ? "no arguments" : out;
+}
+
+}  // namespace
+
+const std::vector<RoutineEntry>& Routines() {
+  static const std::vector<RoutineEntry> kRoutines = {
+      Plain("MainLoop", MainLoop),
+      Plain("DispatchTaskList", DispatchTaskList),
+      Plain("ClearPopups", ClearPopups),
+      Plain("CloseStrongerList", CloseStrongerList),
+      Plain("CloseBossHallPanels", CloseBossHallPanels),
+      Plain("LeaveWorldBossMap", LeaveWorldBossMap),
+      Plain("OpenTaskList", OpenTaskList),
+      Plain("EnableShield", EnableShield),
+  };
+  return kRoutines;
+}
+
+const RoutineEntry* FindRoutine(std::string_view name) {
+  for (const RoutineEntry& r : Routines())
+    if (name == r.name) return &r;
+  return nullptr;
+}
+
+void CheckArgs(const RoutineEntry& routine, const std::vector<ArgValue>& args) {
+  if (Fits(routine.params, args)) return;
+  for (const auto& alt : routine.also)
+    if (Fits(alt, args)) return;
+  throw ScenarioError(std::string("args: ") + routine.name + " takes " + Describe(routine.params));
+}
+
+}  // namespace qelvo::sim

@@ -1,0 +1,167 @@
+#include "sim/runner.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/options.h"
+#include "core/ini.h"
+#include "script/main_loop.h"
+#include "sim/routines.h"
+#include "sim/sim_plugin.h"
+
+namespace qelvo::sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProfileName = "模拟";
+
+// Ends the scenario at its limit; unwinds the script like a stop.
+struct LimitSignal {};
+
+// The virtual clock of a scenario, which ends it when its elapsed limit is reached.
+class ScenarioClock : public VirtualClock {
+ public:
+  ScenarioClock(int64_t start, int64_t limit) : VirtualClock(start), limit_(limit) {}
+  void Sleep(int64_t ms, const StopToken& stop) override {
+    stop.ThrowIfStopped();
+    if (ms <= 0) return;
+    if (ElapsedMs() + ms >= limit_) {
+      Advance(limit_ - ElapsedMs());
+      throw LimitSignal{};
+    }
+    Advance(ms);
+  }
+
+ private:
+  int64_t limit_;
+};
+
+class Trace {
+ public:
+  Trace(ScenarioClock& clock, std::ostream& out, bool trace, int64_t limit)
+      : clock_(clock), out_(out), trace_(trace), limit_(limit) {}
+
+  void Record(const std::string& kind, const std::string& detail) {
+    if (trace_) {
+      out_ << clock_.ElapsedMs() << '\t' << kind;
+      if (!detail.empty()) out_ << '\t' << detail;
+      out_ << '\n';
+    }
+    Count();
+  }
+
+  void Log(std::string_view message) {
+    if (trace_) {
+      out_ << clock_.ElapsedMs() << "\tlog\t" << message << '\n';
+    } else {
+      std::string line = MainWindow::LogLine(clock_.Now(), message);
+      if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
+      out_ << line << '\n';
+    }
+    Count();
+  }
+
+  void Plain(const std::string& text) {
+    if (trace_) out_ << clock_.ElapsedMs() << '\t' << text << '\n';
+  }
+
+ private:
+  void Count() {
+    if (++records_ >= limit_) throw LimitSignal{};
+  }
+  ScenarioClock& clock_;
+  std::ostream& out_;
+  bool trace_;
+  int64_t limit_;
+  int64_t records_ = 0;
+};
+
+// A fresh run directory that is removed again at the end.
+class RunDirectory {
+ public:
+  RunDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "qelvo-sim-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a run directory");
+    path_ = pattern;
+  }
+  ~RunDirectory() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+void RunScenario(const Scenario& sc, const RunSettings& settings, std::ostream& out) {
+  const RoutineEntry* routine = nullptr;
+  if (sc.routine) {
+    routine = FindRoutine(*sc.routine);
+    if (!routine) throw ScenarioError("routine: unknown routine \"" + *sc.routine + "\"");
+    CheckArgs(*routine, sc.args);
+  }
+
+  // The options go through the same files as a real run: "pz.ini" names one profile.
+  RunDirectory dir;
+  if (!IniWrite(dir.path() / "pz.ini", "qbpz", "name", kProfileName))
+    throw std::runtime_error("cannot write pz.ini");
+  for (const auto& [key, value] : sc.options) {
+    if (!IniWrite(dir.path() / (std::string(kProfileName) + ".ini"), "运行配置", key, value))
+      throw ScenarioError("options." + key + ": cannot be written to a profile");
+  }
+
+  ScenarioClock clock(sc.clock, sc.limit_elapsed);
+  Trace trace(clock, out, settings.trace, sc.limit_records);
+  MainWindow window(dir.path(), clock);
+  FillProfileList(window);
+  ProfileOptions options(window);
+  for (const auto& [label, caption] : sc.marks) window.SetCaption(label, caption);
+  std::map<std::string, std::string> marks_before;
+  for (const char* label : kMarkLabels) marks_before[label] = window.Caption(label);
+
+  PluginTable table;
+  auto plugin = std::make_shared<SimPlugin>(
+      clock, sc.screen, sc.rules,
+      [&trace](const std::string& kind, const std::string& detail) { trace.Record(kind, detail); });
+  const int number = table.Add(plugin);
+  StopToken stop;
+  Script script(table, number, clock, stop, window, options, window,
+                settings.seed.value_or(sc.seed));
+  window.on_append = [&trace](std::string_view text, bool raw) {
+    if (!raw) trace.Log(text);
+  };
+
+  std::string end = "returned";
+  try {
+    if (sc.limit_elapsed <= 0 || sc.limit_records <= 0) throw LimitSignal{};
+    if (routine) {
+      ArgReader reader(sc.args);
+      try {
+        routine->run(script, reader);
+      } catch (const HandBackSignal&) {
+        end = "handback";
+      }
+    } else {
+      script.on_hand_back = [&trace] { trace.Record("handback", ""); };
+      MainLoop(script);
+    }
+  } catch (const LimitSignal&) {
+    end = "limit";
+  }
+  window.on_append = nullptr;
+  trace.Plain("end\t" + end);
+  for (const char* label : kMarkLabels) {
+    std::string now = window.Caption(label);
+    if (now != marks_before[label]) trace.Plain(std::string("mark\t") + label + "\t" + now);
+  }
+}
+
+}  // namespace qelvo::sim

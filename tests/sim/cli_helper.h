@@ -1,0 +1,43 @@
+// Runs `qelvo-pilot sim` on a scenario text and returns what it printed and its exit status.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace qelvo::testing {
+
+struct SimOutput {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+inline SimOutput RunSim(const std::string& scenario, const std::string& flags = "--trace") {
+  namespace fs = std::filesystem;
+  static int counter = 0;
+  const fs::path base = fs::temp_directory_path() /
+                        ("qelvo-sim-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  const std::string file = base.string() + ".json";
+  std::ofstream(file, std::ios::binary) << scenario;
+  const std::string err_file = base.string() + ".err";
+  const std::string cmd = std::string(QELVO_BINARY) + " sim " + flags + " '" + file + "' 2>'" + err_file + "'";
+  SimOutput r;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream e(err_file, std::ios::binary);
+  r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+  fs::remove(file);
+  fs::remove(err_file);
+  return r;
+}
+
+}  // namespace qelvo::testing
