@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -28,6 +29,8 @@ struct Control {
 
 // The ten labels whose captions are the done marks of the timed events.
 extern const char* const kMarkLabels[10];
+// The captions of the toolbar's three buttons, by index: back, reload, forward.
+extern const char* const kToolbarButtons[3];
 
 // What the toolbar acts on: the two browsers, numbered 1 and 2.
 class BrowserPort {
@@ -43,7 +46,8 @@ class MainWindow : public LogSink, public MarkBoard {
  public:
   // The window's outer rectangle when it opens.
   static constexpr int kLeft = 50, kTop = 50, kWidth = 1115, kHeight = 787;
-  // The log box shows at most this many bytes; older lines stay in the log file.
+  // The log box shows at most this many bytes (or the newest line alone, when that is longer);
+  // older lines stay in the log file.
   static constexpr size_t kLogBoxLimit = 256 * 1024;
   // The log file, in UTF-8, beside the program.
   static constexpr const char* kLogFileName = "qelvo-pilot.log";
@@ -116,6 +120,7 @@ class MainWindow : public LogSink, public MarkBoard {
   int timer_interval_ = 0;
   std::string log_;
   size_t sel_start_ = 0, sel_end_ = 0;
+  std::ofstream log_file_;  // run_dir / kLogFileName, appended to
   std::vector<std::string> combo_;
   int combo_selected_ = -1;
 };

@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <fstream>
-#include <random>
 #include <iterator>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -67,10 +67,26 @@ enum class Kind { kBlank, kComment, kSection, kEntry };
 
 struct Parsed {
   Kind kind = Kind::kBlank;
-  std::string_view name;       // section name or key, trimmed
-  std::string_view value;      // raw value, trimmed
-  size_t value_begin = 0;      // offset within the line where the value part starts (after "=")
+  std::string_view name;   // section name or key, trimmed
+  std::string_view value;  // raw value, trimmed
+  bool has_value = false;  // the line has "="; a key without it reads as missing
+  size_t value_begin = 0;  // offset within the line where the value part starts (after "=")
 };
+
+// The offset of the last `c` in GBK text that is a character of its own, not the trail byte of a
+// double-byte character (a trail byte may be "]", as in "慮"); npos when there is none.
+size_t FindLastGbk(std::string_view s, char c) {
+  size_t found = std::string_view::npos;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b >= 0x81 && b <= 0xFE && i + 1 < s.size()) {
+      ++i;
+      continue;
+    }
+    if (s[i] == c) found = i;
+  }
+  return found;
+}
 
 Parsed ParseLine(std::string_view line) {
   Parsed p;
@@ -80,12 +96,11 @@ Parsed ParseLine(std::string_view line) {
     p.kind = Kind::kComment;
     return p;
   }
-  if (t.front() == '[') {
+  // A section header runs to its last "]"; a "[" line without one is no header, as in Windows.
+  size_t close = t.front() == '[' ? FindLastGbk(t, ']') : std::string_view::npos;
+  if (close != std::string_view::npos) {
     p.kind = Kind::kSection;
-    std::string_view inner = t.substr(1);
-    size_t close = inner.find(']');
-    if (close != std::string_view::npos) inner = inner.substr(0, close);
-    p.name = TrimBlanks(inner);
+    p.name = TrimBlanks(t.substr(1, close - 1));
     return p;
   }
   p.kind = Kind::kEntry;
@@ -97,6 +112,7 @@ Parsed ParseLine(std::string_view line) {
   }
   p.name = TrimBlanks(line.substr(0, eq));
   p.value = TrimBlanks(line.substr(eq + 1));
+  p.has_value = true;
   p.value_begin = eq + 1;
   return p;
 }
@@ -114,7 +130,9 @@ std::string TempSuffix() {
   return "." + std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s) {
+  return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -132,7 +150,8 @@ std::string IniRead(const fs::path& file, std::string_view section, std::string_
       if (in_section) break;
       in_section = EqualsGbkNoCase(p.name, want_section);
     } else if (in_section && p.kind == Kind::kEntry && EqualsGbkNoCase(p.name, want_key)) {
-      return GbkToUtf8(Unquote(p.value));
+      // Windows finds the first line of that key; without "=" it has no value.
+      return p.has_value ? GbkToUtf8(Unquote(p.value)) : std::string(fallback);
     }
   }
   return std::string(fallback);
@@ -150,9 +169,9 @@ bool IniWrite(const fs::path& file, std::string_view section, std::string_view k
   const std::string want_section = Utf8ToGbk(TrimBlanks(section));
   const std::string want_key = Utf8ToGbk(TrimBlanks(key));
   const std::string gbk_value = Utf8ToGbk(value);
-  const std::string eol = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos
-                              ? "\r\n"
-                              : "\n";
+  const std::string eol =
+      text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos ? "\r\n"
+                                                                                     : "\n";
 
   std::string out;
   bool done = false;
