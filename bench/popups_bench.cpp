@@ -30,11 +30,13 @@ void RunPasses(benchmark::State& state, std::vector<sim::Thing> screen) {
   NoMarks marks;
   Script s(table, window, clock, stop, log, options, marks);
   for (auto _ : state) ClearPopups(s);
-  state.counters["virtual_ms_per_pass"] =
-      benchmark::Counter(static_cast<double>(clock.ElapsedMs()) / static_cast<double>(state.iterations()));
+  state.counters["virtual_ms_per_pass"] = benchmark::Counter(
+      static_cast<double>(clock.ElapsedMs()) / static_cast<double>(state.iterations()));
 }
 
-void BM_ClearPopupsEmptyScreen(benchmark::State& state) { RunPasses(state, {}); }
+void BM_ClearPopupsEmptyScreen(benchmark::State& state) {
+  RunPasses(state, {});
+}
 BENCHMARK(BM_ClearPopupsEmptyScreen);
 
 // A busy screen: a dozen things, none of them a pop-up, so every search looks at all of them.

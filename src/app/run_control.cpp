@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "automation/plugin_setup.h"
 #include "script/main_loop.h"
 
 namespace qelvo {
@@ -32,7 +33,9 @@ RunControl::~RunControl() {
   if (worker_.joinable()) platform_.Join(worker_);
 }
 
-bool RunControl::Running() const { return run_ && run_->running.load(); }
+bool RunControl::Running() const {
+  return run_ && run_->running.load();
+}
 
 int64_t RunControl::Prepare(bool from_button) {
   if (Running()) {
@@ -53,14 +56,9 @@ int64_t RunControl::Prepare(bool from_button) {
     if (from_button) search_parent_ = handle;
   }
   window_model_.AppendLog("等待创建游戏连接");
-  window_ = table_.Add(platform_.CreatePlugin());
-  std::shared_ptr<Plugin> plugin = table_.Get(window_);
-  window_model_.AppendLog("设置游戏弹窗");
-  if (plugin) plugin->SetShowErrorMsg(0);
-  window_model_.AppendLog("等待设置游戏运行路径");
-  if (plugin) plugin->SetPath(platform_.RunDirectory() + "\\zrth\\");
-  window_model_.AppendLog("等待设置脚本运行环境");
-  if (plugin) plugin->SetDict(0, "qelvo.txt");
+  window_ = CreatePluginInstance(table_, platform_.CreatePlugin());
+  SetUpRunPlugin(table_.Get(window_).get(), platform_.RunDirectory(),
+                 [this](std::string_view line) { window_model_.AppendLog(line); });
   window_model_.AppendLog("等待搜索游戏。。。。时间可能长，请耐心等待。。");
   return bind_handle;
 }
@@ -95,9 +93,7 @@ void RunControl::StartScript() {
   const int64_t handle = Prepare(false);
   if (handle < 0) return;
   platform_.ShowNormal();
-  std::shared_ptr<Plugin> plugin = table_.Get(window_);
-  int bound = plugin ? plugin->BindWindow(handle, "dx2", "windows3", "windows", 0) : 0;
-  if (bound != 1) {
+  if (Bind(table_.Get(window_).get(), handle, kKeyboardWindows) != 1) {
     window_model_.SetEnabled(kStartButton, true);
     platform_.ShowMessage(kBindFailed, kBindFailedCaption);
     return;
@@ -112,7 +108,9 @@ void RunControl::OnStartButton() {
   Body loop = main_loop;
   MainWindow& w = window_model_;
   RunPlatform& platform = platform_;
-  Launch([parent, loop, &w, &platform](Script& s) { WaitForGameWindow(s, parent, w, platform, loop); });
+  Launch([parent, loop, &w, &platform](Script& s) {
+    WaitForGameWindow(s, parent, w, platform, loop);
+  });
 }
 
 void RunControl::StopScript() {
@@ -139,7 +137,7 @@ void WaitForGameWindow(Script& s, int64_t parent, MainWindow& window, RunPlatfor
     Delay(s, 1000);
   } while (list.empty());
   const int64_t game = std::strtoll(list.substr(0, list.find(',')).c_str(), nullptr, 10);
-  if (BindWindow(s, game, "dx2", "windows3", "dx", 0) == 1) {
+  if (Bind(s, game, kKeyboardDx) == 1) {
     main_loop(s);
     return;
   }

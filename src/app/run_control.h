@@ -24,7 +24,7 @@ class RunPlatform {
   virtual bool BrowserVisible(int which) = 0;
   virtual int64_t BrowserHandle(int which) = 0;
   // Lays the game page out in the browser control `browser`: finds its rendering window and runs
-  // the page clean-up script in it.
+  // the page clean-up script in it (CleanUpPage of web/game_window.h does both).
   virtual void CleanUpPage(int64_t browser) = 0;
   // A new plugin object for the plugin table.
   virtual std::shared_ptr<Plugin> CreatePlugin() = 0;

@@ -25,8 +25,8 @@ class Plugin {
                       int& y) = 0;
   virtual int FindStrFast(int x1, int y1, int x2, int y2, const std::string& text,
                           const std::string& color, float similarity, int& x, int& y) = 0;
-  virtual int FindColor(int x1, int y1, int x2, int y2, const std::string& color,
-                        float similarity, int direction, int& x, int& y) = 0;
+  virtual int FindColor(int x1, int y1, int x2, int y2, const std::string& color, float similarity,
+                        int direction, int& x, int& y) = 0;
   virtual std::string Ocr(int x1, int y1, int x2, int y2, const std::string& color,
                           float similarity) = 0;
 

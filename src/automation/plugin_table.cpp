@@ -13,8 +13,9 @@ int PluginTable::Add(std::shared_ptr<Plugin> plugin) {
 
 void PluginTable::Check(int window) const {
   if (window < 1 || window > static_cast<int>(slots_.size()))
-    throw std::out_of_range("window number " + std::to_string(window) + " is not in the plugin table (1.." +
-                            std::to_string(slots_.size()) + ")");
+    throw std::out_of_range("window number " + std::to_string(window) +
+                            " is not in the plugin table (1.." + std::to_string(slots_.size()) +
+                            ")");
 }
 
 std::shared_ptr<Plugin> PluginTable::Get(int window) const {

@@ -25,7 +25,9 @@ auto Call(Session& s, F&& f) {
   }
 }
 
-std::string Str(std::string_view v) { return std::string(v); }
+std::string Str(std::string_view v) {
+  return std::string(v);
+}
 
 }  // namespace
 
@@ -105,10 +107,13 @@ void SetDict(Session& s, int index, std::string_view file) {
 }
 std::string EnumWindow(Session& s, int64_t parent, std::string_view title,
                        std::string_view class_name, int filter) {
-  return Call(s, [&](Plugin& p) { return p.EnumWindow(parent, Str(title), Str(class_name), filter); });
+  return Call(s,
+              [&](Plugin& p) { return p.EnumWindow(parent, Str(title), Str(class_name), filter); });
 }
 
-void Delay(Session& s, int64_t ms) { s.clock().Sleep(ms, s.stop()); }
+void Delay(Session& s, int64_t ms) {
+  s.clock().Sleep(ms, s.stop());
+}
 
 void ClickAt(Session& s, int x, int y) {
   Delay(s, 20);
@@ -122,8 +127,7 @@ void ClickAt(Session& s, int x, int y) {
   Delay(s, 100);
 }
 
-int HasText(Session& s, Region r, std::string_view text, std::string_view color,
-            float similarity) {
+int HasText(Session& s, Region r, std::string_view text, std::string_view color, float similarity) {
   FindResult f{0, 0};
   Call(s, [&](Plugin& p) {
     return p.FindStrFast(r.x1, r.y1, r.x2, r.y2, Str(text), Str(color), similarity, f.x, f.y);

@@ -28,8 +28,12 @@ struct FindResult {
 
 // The two found tests of the game's steps: most want both coordinates positive, some only a
 // non-negative x.
-inline bool found(const FindResult& r) { return r.x > 0 && r.y > 0; }
-inline bool seen(const FindResult& r) { return r.x >= 0; }
+inline bool found(const FindResult& r) {
+  return r.x > 0 && r.y > 0;
+}
+inline bool seen(const FindResult& r) {
+  return r.x >= 0;
+}
 
 // One run's view of its plugin: the table slot, the clock it waits on and its stop request.
 class Session {

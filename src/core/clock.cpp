@@ -44,7 +44,9 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   y = static_cast<int>(yy + (m <= 2));
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 }  // namespace
 
@@ -69,8 +71,8 @@ int64_t FromLocalTime(int year, int month, int day, int hour, int minute, int se
 bool ParseLocalTime(const std::string& text, int64_t& local_ms) {
   int y, mo, d, h, mi, s;
   char tail;
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
-      text[13] != ':' || text[16] != ':')
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':')
     return false;
   for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u, 12u, 14u, 15u, 17u, 18u})
     if (text[i] < '0' || text[i] > '9') return false;
@@ -111,7 +113,9 @@ void VirtualClock::Sleep(int64_t ms, const StopToken& stop) {
   if (ms > 0) now_ += ms;
 }
 
-int ClockNumber(const LocalTime& t) { return t.hour * 100 + t.minute; }
+int ClockNumber(const LocalTime& t) {
+  return t.hour * 100 + t.minute;
+}
 
 std::string WeekdayText(int weekday) {
   static const char* const kNames[] = {"星期日", "星期一", "星期二", "星期三",

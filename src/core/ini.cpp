@@ -3,6 +3,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -163,6 +164,11 @@ bool IniWrite(const fs::path& file, std::string_view section, std::string_view k
   if (TrimBlanks(section).empty() || TrimBlanks(key).empty()) return false;
   if (key.find('=') != std::string_view::npos || section.find(']') != std::string_view::npos)
     return false;
+
+  // One writer at a time in this program: two threads changing the same file must not lose an
+  // update between the read and the rename.
+  static std::mutex writers;
+  std::lock_guard<std::mutex> lock(writers);
 
   std::string text;
   ReadBytes(file, text);  // a missing file is written anew

@@ -70,6 +70,8 @@ class Script : public Session {
 };
 
 // Ends the current routine and returns to a new pass of the task list.
-[[noreturn]] inline void HandBack(Script&) { throw HandBackSignal{}; }
+[[noreturn]] inline void HandBack(Script&) {
+  throw HandBackSignal{};
+}
 
 }  // namespace qelvo

@@ -1,15 +1,26 @@
 #include "sim/routines.h"
 
+#include "script/bosses/boss_hall.h"
+#include "script/bosses/ice_fire_island.h"
+#include "script/bosses/wilderness.h"
+#include "script/guards/auto_farm.h"
 #include "script/guards/panels.h"
 #include "script/guards/popups.h"
+#include "script/guards/position.h"
+#include "script/guards/revive.h"
 #include "script/guards/shield.h"
+#include "script/guards/skills.h"
 #include "script/main_loop.h"
 #include "script/tasks/task_list.h"
 
 namespace qelvo::sim {
 
-int ArgReader::Int() { return static_cast<int>(std::get<int64_t>(args_.at(next_++))); }
-std::string ArgReader::Text() { return std::get<std::string>(args_.at(next_++)); }
+int ArgReader::Int() {
+  return static_cast<int>(std::get<int64_t>(args_.at(next_++)));
+}
+std::string ArgReader::Text() {
+  return std::get<std::string>(args_.at(next_++));
+}
 Region ArgReader::ReadRegion() {
   Region r;
   r.x1 = Int();
@@ -67,12 +78,46 @@ const std::vector<RoutineEntry>& Routines() {
   static const std::vector<RoutineEntry> kRoutines = {
       Plain("MainLoop", MainLoop),
       Plain("DispatchTaskList", DispatchTaskList),
+      Plain("LeaveIceFireIslandToTasks", LeaveIceFireIslandToTasks),
+      {"ClaimRewardIcons",
+       {Param::kPoint},
+       [](Script& s, ArgReader& a) {
+         Point p = a.ReadPoint();
+         ClaimRewardIcons(s, p.x, p.y);
+       }},
       Plain("ClearPopups", ClearPopups),
       Plain("CloseStrongerList", CloseStrongerList),
       Plain("CloseBossHallPanels", CloseBossHallPanels),
       Plain("LeaveWorldBossMap", LeaveWorldBossMap),
       Plain("OpenTaskList", OpenTaskList),
       Plain("EnableShield", EnableShield),
+      Plain("Revive", Revive),
+      Plain("ReviveNoMap", ReviveNoMap),
+      Plain("ReviveFactionMap", ReviveFactionMap),
+      Plain("RevivePersianMap", RevivePersianMap),
+      Plain("CastSkills", CastSkills),
+      Plain("ClickSkillBar", ClickSkillBar),
+      Plain("StartAutoFarm", StartAutoFarm),
+      Plain("WaitWhileMoving", WaitWhileMoving),
+      Plain("WaitUntilStill", WaitUntilStill),
+      Plain("LeaveIceFireIsland", LeaveIceFireIsland),
+      {"OpenBossHall",
+       {Param::kPoint, Param::kPoint},
+       [](Script& s, ArgReader& a) {
+         const Point tab = a.ReadPoint();
+         OpenBossHall(s, tab, a.ReadPoint());
+       }},
+      {"OpenBossHallAndFindBoss",
+       {Param::kPoint},
+       [](Script& s, ArgReader& a) { OpenBossHallAndFindBoss(s, a.ReadPoint()); },
+       {{Param::kPoint, Param::kInt, Param::kInt}}},
+      Plain("FindRespawnedBoss", FindRespawnedBoss),
+      {"ClickUnlessLevelTooLow",
+       {Param::kPoint},
+       [](Script& s, ArgReader& a) { ClickUnlessLevelTooLow(s, a.ReadPoint()); }},
+      Plain("SweepBossHallPopups", SweepBossHallPopups),
+      Plain("LeaveWilderness", LeaveWilderness),
+      Plain("ExitWilderness", ExitWilderness),
   };
   return kRoutines;
 }

@@ -60,7 +60,8 @@ class Trace {
       out_ << clock_.ElapsedMs() << "\tlog\t" << message << '\n';
     } else {
       std::string line = MainWindow::LogLine(clock_.Now(), message);
-      if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
+      if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0)
+        line.resize(line.size() - 2);
       out_ << line << '\n';
     }
     Count();

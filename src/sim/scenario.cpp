@@ -155,8 +155,8 @@ Scenario ParseScenario(const std::string& text) {
   } catch (const json::parse_error& e) {
     throw ScenarioError(std::string("bad JSON: ") + e.what());
   }
-  OnlyKeys(j, "", {"clock", "seed", "options", "marks", "screen", "rules", "routine", "args",
-                   "limit"});
+  OnlyKeys(j, "",
+           {"clock", "seed", "options", "marks", "screen", "rules", "routine", "args", "limit"});
   Scenario s;
   s.clock = j.contains("clock") ? Time(j["clock"], "clock") : FromLocalTime(2026, 12, 14, 9, 0, 0);
   if (j.contains("seed")) {

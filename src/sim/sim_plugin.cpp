@@ -131,8 +131,8 @@ int SimPlugin::FindStrFast(int x1, int y1, int x2, int y2, const std::string& te
   return t ? 0 : -1;
 }
 
-int SimPlugin::FindColor(int x1, int y1, int x2, int y2, const std::string& color,
-                         float similarity, int, int& x, int& y) {
+int SimPlugin::FindColor(int x1, int y1, int x2, int y2, const std::string& color, float similarity,
+                         int, int& x, int& y) {
   std::lock_guard<std::mutex> lock(mu_);
   const Thing* t = First(x1, y1, x2, y2, similarity, [&](const Thing& t) {
     return t.kind == Thing::Kind::kColor && ColorMatches(color, t.color);
@@ -255,13 +255,23 @@ int SimPlugin::BindWindow(int64_t, const std::string&, const std::string&, const
                           int) {
   return 1;
 }
-int SimPlugin::UnBindWindow() { return 1; }
-int SimPlugin::SetShowErrorMsg(int) { return 1; }
-int SimPlugin::SetPath(const std::string&) { return 1; }
-int SimPlugin::SetDict(int, const std::string&) { return 1; }
+int SimPlugin::UnBindWindow() {
+  return 1;
+}
+int SimPlugin::SetShowErrorMsg(int) {
+  return 1;
+}
+int SimPlugin::SetPath(const std::string&) {
+  return 1;
+}
+int SimPlugin::SetDict(int, const std::string&) {
+  return 1;
+}
 std::string SimPlugin::EnumWindow(int64_t, const std::string&, const std::string&, int) {
   return "1001";
 }
-std::string SimPlugin::Ver() { return "sim"; }
+std::string SimPlugin::Ver() {
+  return "sim";
+}
 
 }  // namespace qelvo::sim

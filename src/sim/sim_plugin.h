@@ -36,8 +36,8 @@ class SimPlugin : public Plugin {
   int FindPic(int x1, int y1, int x2, int y2, const std::string& pictures,
               const std::string& delta_color, float similarity, int direction, int& x,
               int& y) override;
-  int FindStrFast(int x1, int y1, int x2, int y2, const std::string& text,
-                  const std::string& color, float similarity, int& x, int& y) override;
+  int FindStrFast(int x1, int y1, int x2, int y2, const std::string& text, const std::string& color,
+                  float similarity, int& x, int& y) override;
   int FindColor(int x1, int y1, int x2, int y2, const std::string& color, float similarity,
                 int direction, int& x, int& y) override;
   std::string Ocr(int x1, int y1, int x2, int y2, const std::string& color,

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 // A plugin that answers like the simulated one and remembers how it was bound.
 class BindingPlugin : public sim::SimPlugin {
  public:
-  BindingPlugin(VirtualClock& clock, int bind_result) : SimPlugin(clock, {}), result_(bind_result) {}
+  BindingPlugin(VirtualClock& clock, int bind_result)
+      : SimPlugin(clock, {}), result_(bind_result) {}
   int BindWindow(int64_t hwnd, const std::string& display, const std::string& mouse,
                  const std::string& keyboard, int mode) override {
     std::lock_guard<std::mutex> lock(mu_);
@@ -34,7 +35,8 @@ class BindingPlugin : public sim::SimPlugin {
   std::string EnumWindow(int64_t parent, const std::string& title, const std::string& cls,
                          int filter) override {
     std::lock_guard<std::mutex> lock(mu_);
-    enums.push_back(std::to_string(parent) + "|" + title + "|" + cls + "|" + std::to_string(filter));
+    enums.push_back(std::to_string(parent) + "|" + title + "|" + cls + "|" +
+                    std::to_string(filter));
     return enums.size() < 3 ? "" : "4242,4343";
   }
   int FindPic(int, int, int, int, const std::string&, const std::string&, float, int, int& x,
@@ -119,9 +121,9 @@ class RunControlTest : public ::testing::Test {
   RunControl control;
 };
 
-const std::vector<std::string> kPreparation = {
-    "等待创建游戏连接", "设置游戏弹窗", "等待设置游戏运行路径", "等待设置脚本运行环境",
-    "等待搜索游戏。。。。时间可能长，请耐心等待。。"};
+const std::vector<std::string> kPreparation = {"等待创建游戏连接", "设置游戏弹窗",
+                                               "等待设置游戏运行路径", "等待设置脚本运行环境",
+                                               "等待搜索游戏。。。。时间可能长，请耐心等待。。"};
 
 TEST_F(RunControlTest, StartScriptBindsTheVisibleBrowserAndRunsTheMainLoop) {
   std::atomic<int> ran{0};

@@ -20,12 +20,14 @@ struct SimOutput {
 inline SimOutput RunSim(const std::string& scenario, const std::string& flags = "--trace") {
   namespace fs = std::filesystem;
   static int counter = 0;
-  const fs::path base = fs::temp_directory_path() /
-                        ("qelvo-sim-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  const fs::path base =
+      fs::temp_directory_path() /
+      ("qelvo-sim-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   const std::string file = base.string() + ".json";
   std::ofstream(file, std::ios::binary) << scenario;
   const std::string err_file = base.string() + ".err";
-  const std::string cmd = std::string(QELVO_BINARY) + " sim " + flags + " '" + file + "' 2>'" + err_file + "'";
+  const std::string cmd =
+      std::string(QELVO_BINARY) + " sim " + flags + " '" + file + "' 2>'" + err_file + "'";
   SimOutput r;
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];

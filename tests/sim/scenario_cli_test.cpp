@@ -29,19 +29,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Malformed{"BadJson", R"({"routine": "ClearPopups",)", "bad JSON"},
         Malformed{"UnknownTopKey", R"({"routin": "ClearPopups"})", "unknown key \"routin\""},
-        Malformed{"UnknownThingKey", R"({"screen": [{"text": "a", "at": [1, 2], "colour": "ffffff"}]})",
+        Malformed{"UnknownThingKey",
+                  R"({"screen": [{"text": "a", "at": [1, 2], "colour": "ffffff"}]})",
                   "screen[0]: unknown key \"colour\""},
         Malformed{"ThingWithoutKind", R"({"screen": [{"id": "x", "at": [1, 2]}]})", "screen[0]"},
-        Malformed{"PicWithColor", R"({"screen": [{"pic": "a.bmp", "color": "ffffff", "at": [1, 2]}]})",
+        Malformed{"PicWithColor",
+                  R"({"screen": [{"pic": "a.bmp", "color": "ffffff", "at": [1, 2]}]})",
                   "screen[0]"},
         Malformed{"WrongTypeAt", R"({"screen": [{"pic": "a.bmp", "at": "1,2"}]})", "screen[0].at"},
         Malformed{"WrongTypeSeed", R"({"seed": "7"})", "seed"},
-        Malformed{"BadColor", R"({"screen": [{"color": "00ff0", "at": [1, 2]}]})", "screen[0].color"},
+        Malformed{"BadColor", R"({"screen": [{"color": "00ff0", "at": [1, 2]}]})",
+                  "screen[0].color"},
         Malformed{"RegionBackwards", R"({"rules": [{"when": {"click": [20, 0, 10, 5]}}]})",
                   "rules[0].when.click"},
-        Malformed{"TwoTriggers", R"({"rules": [{"when": {"key": 65, "elapsed": 5}}]})", "rules[0].when"},
+        Malformed{"TwoTriggers", R"({"rules": [{"when": {"key": 65, "elapsed": 5}}]})",
+                  "rules[0].when"},
         Malformed{"BadClock", R"({"clock": "2026-13-01 00:00:00"})", "clock"},
-        Malformed{"UnknownRoutine", R"({"routine": "FlyToTheMoon"})", "unknown routine \"FlyToTheMoon\""},
+        Malformed{"UnknownRoutine", R"({"routine": "FlyToTheMoon"})",
+                  "unknown routine \"FlyToTheMoon\""},
         Malformed{"ArgsForPlainRoutine", R"({"routine": "ClearPopups", "args": [1]})", "args"},
         Malformed{"UnknownMark", R"({"marks": {"透明标签_月亮": "已完成"}})", "marks"},
         Malformed{"OptionNotText", R"({"options": {"选择框_飞鞋": 1}})", "options"}),
@@ -86,8 +91,10 @@ TEST(SimCliTest, LimitsEndTheScenario) {
 TEST(SimCliTest, OptionsReachTheRunThroughTheProfileFile) {
   // The teleport prompt: flying shoes on clicks beside the text, off clicks 180 px right of it.
   const std::string screen = R"("screen": [{"text": "传送", "at": [400, 350], "color": "ca8d45"}])";
-  auto on = RunSim(R"({"routine": "ClearPopups", "options": {"选择框_飞鞋": "1"}, )" + screen + "}");
-  auto off = RunSim(R"({"routine": "ClearPopups", "options": {"选择框_飞鞋": "0"}, )" + screen + "}");
+  auto on =
+      RunSim(R"({"routine": "ClearPopups", "options": {"选择框_飞鞋": "1"}, )" + screen + "}");
+  auto off =
+      RunSim(R"({"routine": "ClearPopups", "options": {"选择框_飞鞋": "0"}, )" + screen + "}");
   EXPECT_NE(on.out.find("\tlog\t飞鞋传送\n"), std::string::npos) << on.out;
   EXPECT_NE(on.out.find("\tclick\t406,354\n"), std::string::npos) << on.out;
   EXPECT_NE(off.out.find("\tlog\t普通传送\n"), std::string::npos) << off.out;

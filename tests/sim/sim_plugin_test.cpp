@@ -28,11 +28,13 @@ TEST(SimPluginTest, ColorSpecsFollowThePluginRules) {
     const char* color;
     bool matches;
   } cases[] = {
-      {"ffffff-030303", "fdfefc", true},    {"ffffff-030303", "fbffff", false},
-      {"ffffff-000000", "ffffff", true},    {"00cc00-000000|cc3333-000000", "cc3333", true},
+      {"ffffff-030303", "fdfefc", true},
+      {"ffffff-030303", "fbffff", false},
+      {"ffffff-000000", "ffffff", true},
+      {"00cc00-000000|cc3333-000000", "cc3333", true},
       {"ffffff-000000||996633-000000", "996633", true},
       {"ffffff-000000||996633-000000", "000000", false},  // the empty alternative matches nothing
-      {" ffffff-000000", "ffffff", true},   // blanks around an alternative are ignored
+      {" ffffff-000000", "ffffff", true},  // blanks around an alternative are ignored
       {"", "ffffff", false},
   };
   for (const Case& c : cases)
@@ -41,8 +43,9 @@ TEST(SimPluginTest, ColorSpecsFollowThePluginRules) {
 
 TEST(SimPluginTest, RegionsAreInclusiveAndTheFirstInReadingOrderWins) {
   VirtualClock clock(0);
-  SimPlugin p(clock, {Thing::Text("死亡", 500, 300, "996633"), Thing::Text("复活", 400, 300, "996633"),
-                      Thing::Text("死亡", 900, 100, "996633"), Thing::Pic("任务.bmp", 870, 200)});
+  SimPlugin p(clock,
+              {Thing::Text("死亡", 500, 300, "996633"), Thing::Text("复活", 400, 300, "996633"),
+               Thing::Text("死亡", 900, 100, "996633"), Thing::Pic("任务.bmp", 870, 200)});
   Hit h = Str(p, {400, 100, 900, 300}, "死亡|复活", "996633-000000");
   EXPECT_EQ(h.x, 900);
   EXPECT_EQ(h.y, 100);
@@ -86,7 +89,8 @@ TEST(SimPluginTest, RulesAddAndRemoveAtTheirMoment) {
   at_clock.when = Rule::When::kClock;
   at_clock.moment = FromLocalTime(2026, 12, 13, 20, 10, 0);
   at_clock.add = {Thing::Text("活动结束", 700, 150, "00ff00")};
-  SimPlugin p(clock, {Thing::Text("死亡", 400, 200, "996633", "dead")}, {click, delayed, key, at_clock},
+  SimPlugin p(clock, {Thing::Text("死亡", 400, 200, "996633", "dead")},
+              {click, delayed, key, at_clock},
               [&](const std::string& k, const std::string& d) { records.push_back(k + " " + d); });
 
   p.MoveTo(878, 238);

@@ -1,4 +1,6 @@
-// The task list: the hub every run returns to.
+// The task list: the hub every run returns to. A pass revives if needed, clears the screen,
+// unfolds the game's task list, reads it entry by entry in a fixed order and starts the handler
+// of each enabled task it sees; at its end it starts the chosen farming mode.
 #pragma once
 
 #include "script/script.h"
@@ -11,5 +13,12 @@ void DispatchTaskList(Script& s);
 // Runs passes of `pass` until one returns. A hand-back ends the pass and starts a new one from
 // here, so the call stack never grows with the number of tasks done.
 void RunTaskList(Script& s, void (*pass)(Script&) = DispatchTaskList);
+
+// Leaves the ice-fire island until its name is gone from the map title, then hands back. Returns
+// without handing back only when the character was not on the island at all.
+void LeaveIceFireIslandToTasks(Script& s);
+
+// Collects the reward icons of the activity hall's left column, confirming each at (cx, cy).
+void ClaimRewardIcons(Script& s, int cx, int cy);
 
 }  // namespace qelvo
