@@ -1,0 +1,72 @@
+#include "script/guards/checks.h"
+
+#include <optional>
+
+namespace qelvo::guards {
+namespace {
+
+void Press(Script& s, Click c, Point found) {
+  switch (c.from) {
+    case Click::From::kNone:
+      return;
+    case Click::From::kScreen:
+      ClickAt(s, c.x, c.y);
+      return;
+    case Click::From::kFound:
+      ClickAt(s, found.x + c.x, found.y + c.y);
+      return;
+  }
+}
+
+// Runs the check's search; the found point when its test passes.
+std::optional<Point> Look(Script& s, const Check& c) {
+  FindResult r;
+  switch (c.search) {
+    case Search::kStr:
+      r = FindStrFast(s, c.region, c.pattern, c.color);
+      break;
+    case Search::kPic:
+      r = FindPic(s, c.region, c.pattern, c.color);
+      break;
+    case Search::kHasText:
+      if (HasText(s, c.region, c.pattern, c.color) >= 0) return Point{};
+      return std::nullopt;
+  }
+  const bool hit = c.test == Test::kSeen ? seen(r) : found(r);
+  if (!hit) return std::nullopt;
+  return Point{r.x, r.y};
+}
+
+}  // namespace
+
+bool Run(Script& s, const Check& c) {
+  const std::optional<Point> at = Look(s, c);
+  if (!at) return false;
+  const Act& a = c.act;
+  if (a.code) {
+    a.code(s, *at);
+    return true;
+  }
+  Press(s, a.before, *at);
+  s.Log(a.log);
+  Press(s, a.click, *at);
+  Delay(s, a.wait);
+  if (a.then.from != Click::From::kNone) {
+    Press(s, a.then, *at);
+    Delay(s, a.then_wait);
+  }
+  return true;
+}
+
+bool PressFoldArrow(Script& s, Point title, std::string_view arrows, std::string_view log) {
+  // The arrow sits on the title's line, within this strip.
+  const Region strip{title.x - 5, title.y - 10, title.x + 120, title.y + 31};
+  const FindResult r = FindPic(s, strip, arrows, kDelta);
+  if (!found(r)) return false;
+  s.Log(log);
+  ClickAt(s, r.x + 4, r.y + 5);
+  Delay(s, 1000);
+  return true;
+}
+
+}  // namespace qelvo::guards
