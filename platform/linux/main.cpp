@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "instance_command.h"
 #include "sim/runner.h"
 
 namespace {
@@ -69,5 +70,6 @@ int Sim(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "sim") return Sim(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "instance") return qelvo::InstanceCommand(argc, argv);
   return Usage();
 }

@@ -1,0 +1,66 @@
+#include "app/command_poll.h"
+
+#include <filesystem>
+#include <string>
+
+#include "core/ini.h"
+
+namespace qelvo {
+namespace {
+
+constexpr const char* kCommandFile = "zh.ini";
+constexpr const char* kAcknowledged = "未知";
+
+constexpr const char* kHide = "隐藏";  // key and value alike
+constexpr const char* kShow = "显示";
+constexpr const char* kDestroy = "销毁";
+constexpr const char* kStopKey = "停止状态";
+constexpr const char* kStop = "停止";
+constexpr const char* kStartKey = "开始状态";
+constexpr const char* kStart = "开始";
+
+// Hidden is almost wholly off the bottom-right corner of the screen, but still shown, so the
+// controller can bring it back with a move alone.
+constexpr int kHideFromRight = 10, kHideFromBottom = 45;
+constexpr int kShowLeft = -10, kShowTop = 10;
+
+void Move(MainWindow& window, CommandPlatform& platform, int left, int top) {
+  window.MoveTo(left, top);
+  platform.MoveWindow(left, top);
+}
+
+}  // namespace
+
+void OnLoopTimer(MainWindow& window, CommandPlatform& platform, RunControl& run) {
+  const std::filesystem::path file = window.run_dir() / kCommandFile;
+  const std::string section = window.caption();
+  // Every key is read afresh: the controller writes the file from its own process at any time.
+  auto is = [&](const char* key, const char* value) {
+    return IniRead(file, section, key) == value;
+  };
+  auto acknowledge = [&](const char* key) { IniWrite(file, section, key, kAcknowledged); };
+
+  if (is(kHide, kHide)) {
+    Move(window, platform, platform.ScreenWidth() - kHideFromRight,
+         platform.ScreenHeight() - kHideFromBottom);
+    acknowledge(kHide);
+  }
+  if (is(kShow, kShow)) {
+    Move(window, platform, kShowLeft, kShowTop);
+    acknowledge(kShow);
+  }
+  if (is(kDestroy, kDestroy)) {
+    window.SetTimerInterval(0);
+    platform.RequestDestroy();
+  }
+  if (is(kStopKey, kStop)) {
+    acknowledge(kStopKey);
+    run.StopScript();
+  }
+  if (is(kStartKey, kStart)) {
+    acknowledge(kStartKey);
+    run.StartScript();
+  }
+}
+
+}  // namespace qelvo

@@ -1,0 +1,36 @@
+// The loop timer's poll of the controller's command file. The controller writes a command value
+// into the instance's section of "zh.ini" (the section is the window caption); twice a second the
+// instance reads the five keys afresh, carries out each command whose value is there and, for all
+// but the destruction, writes the acknowledgement back. Commands are level-triggered: a value stays
+// in force until it is acknowledged.
+#pragma once
+
+#include "app/main_window.h"
+#include "app/run_control.h"
+
+namespace qelvo {
+
+// The loop timer's interval once start-up has ended.
+inline constexpr int kLoopTimerMs = 500;
+
+// What the poll needs from the Windows program.
+class CommandPlatform {
+ public:
+  virtual ~CommandPlatform() = default;
+  // The size of the primary display, in pixels.
+  virtual int ScreenWidth() = 0;
+  virtual int ScreenHeight() = 0;
+  // Moves the main window to (left, top), keeping its size, and repaints it at once.
+  virtual void MoveWindow(int left, int top) = 0;
+  // Asks for the main window's destruction, which its message loop carries out after this tick;
+  // the close sequence then ends the program.
+  virtual void RequestDestroy() = 0;
+};
+
+// One tick of the loop timer, on the user-interface thread. The checks run in a fixed order, all
+// of them on every tick: hide, show, destroy, stop, start. Hide and show are acknowledged after
+// the move, stop and start before the run is stopped or started; destruction is never
+// acknowledged, so the value outlives the instance. Values are compared exactly.
+void OnLoopTimer(MainWindow& window, CommandPlatform& platform, RunControl& run);
+
+}  // namespace qelvo

@@ -1,0 +1,101 @@
+#include "app/startup.h"
+
+#include "app/command_poll.h"
+#include "app/options.h"
+#include "core/ini.h"
+#include "core/text.h"
+
+namespace qelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCommandFile = "zh.ini";
+constexpr const char* kProfileListFile = "pz.ini";
+constexpr const char* kProfileListSection = "qbpz";
+constexpr const char* kInstanceNameKey = "当前窗口";
+constexpr const char* kProfileKey = "配置";
+constexpr const char* kStartModeKey = "启动方式";
+constexpr const char* kAutomaticStart = "自动启动";
+// Tells the controller that this instance's start-up, sign-in included, is over.
+constexpr const char* kProgressKey = "登录进度";
+constexpr const char* kProgressDone = "登陆完成";
+constexpr const char* kDllFileName = "\\dm.dll";
+
+constexpr const char* kBrowserNames[3] = {"", "互联网浏览器1", "互联网浏览器2"};
+
+void SetBrowserVisible(MainWindow& window, StartupPlatform& platform, int which, bool visible) {
+  window.SetVisible(kBrowserNames[which], visible);
+  platform.SetBrowserVisible(which, visible);
+}
+
+// Selects the item whose text is `name`, the last one when several are; none leaves the selection
+// as it is.
+void SelectProfileNamed(MainWindow& window, const std::string& name) {
+  int found = -1;
+  for (int i = 0; i < window.ComboCount(); ++i)
+    if (window.ComboItem(i) == name) found = i;
+  if (found >= 0) window.ComboSelect(found);
+}
+
+}  // namespace
+
+std::string ServerListUrl(const fs::path& run_dir) {
+  const std::string host = IniRead(run_dir / kSiteSettingsFile, kSiteSection, kSiteHostKey);
+  if (host.empty()) return {};
+  return "http://" + host + kServerListPath;
+}
+
+void OnCreated(MainWindow& window, StartupPlatform& platform, const StartupSteps& steps) {
+  const fs::path command_file = window.run_dir() / kCommandFile;
+  const fs::path profile_list = window.run_dir() / kProfileListFile;
+
+  platform.ApplySkin();
+
+  SetBrowserVisible(window, platform, 2, false);
+  SetBrowserVisible(window, platform, 1, true);
+  // Without a configured site there is no page to load; browser 1 stays as it is.
+  if (const std::string url = ServerListUrl(window.run_dir()); !url.empty())
+    platform.Navigate(1, url);
+
+  // The plugin's version or what went wrong, on a line of its own without a time stamp; the
+  // start-up goes on either way.
+  window.AppendRaw(steps.prepare_plugin(platform.RunDirectory() + kDllFileName) + "\r\n");
+
+  FillProfileList(window);
+
+  // The name is the section of this instance in the command file from here on.
+  const std::string instance = IniRead(profile_list, kProfileListSection, kInstanceNameKey);
+  window.SetCaption(instance);
+
+  SelectProfileNamed(window, IniRead(command_file, instance, kProfileKey));
+
+  const bool automatic = IniRead(command_file, instance, kStartModeKey) == kAutomaticStart;
+  if (automatic) steps.sign_in(instance);
+  IniWrite(profile_list, kProfileListSection, kProgressKey, kProgressDone);
+  window.SetTimerInterval(kLoopTimerMs);
+  if (automatic) steps.start_script();
+}
+
+int OnNewWindow(MainWindow& window, StartupPlatform& platform, int asking) {
+  const int other = asking == 1 ? 2 : 1;
+  SetBrowserVisible(window, platform, asking == 1 ? 1 : 2, false);
+  SetBrowserVisible(window, platform, other, true);
+  return other;
+}
+
+void OnDestroying(ProcessPort& processes) {
+  std::optional<uint32_t> target = processes.TopLevelWindowProcess(kCloseProcessName);
+  if (!target) {
+    for (const ProcessPort::Process& p : processes.Processes()) {
+      if (EqualsAsciiNoCase(p.exe_name, kCloseProcessName)) {
+        target = p.id;
+        break;
+      }
+    }
+  }
+  if (target) processes.Terminate(*target, 0);
+  processes.ExitProgram(0);
+}
+
+}  // namespace qelvo

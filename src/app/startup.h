@@ -1,0 +1,90 @@
+// The start-up of an instance and the main window's browser and close handling. The controller
+// leaves the new instance's name in "pz.ini" and its start mode in its section of "zh.ini"; the
+// start-up turns the bare window into that named instance showing the game site, and in
+// automatic mode signs in and starts a run at once.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+
+namespace qelvo {
+
+// The path of the operator's server-list page, which browser 1 shows after start-up.
+inline constexpr const char* kServerListPath = "/wd_zrth/servers.html";
+// Our own settings file beside the program (shared with the sign-in): the server list's host is
+// the value of kSiteHostKey in section kSiteSection, "host" or "host:port".
+inline constexpr const char* kSiteSettingsFile = "qelvo-pilot.ini";
+inline constexpr const char* kSiteSection = "服务器";
+inline constexpr const char* kSiteHostKey = "网站";
+// The process that is ended when the window closes.
+inline constexpr const char* kCloseProcessName = "Qelvo.exe";
+
+// The browsers and the window's look, as the start-up and the new-window handler need them.
+class StartupPlatform {
+ public:
+  virtual ~StartupPlatform() = default;
+  // The run directory as Windows writes it, without a trailing backslash.
+  virtual std::string RunDirectory() = 0;
+  // The cosmetic skin of the window; any look, or none.
+  virtual void ApplySkin() = 0;
+  // Shows or hides browser 1 or 2.
+  virtual void SetBrowserVisible(int which, bool visible) = 0;
+  // Browser 1 or 2 loads `url`; the navigation is not checked.
+  virtual void Navigate(int which, const std::string& url) = 0;
+};
+
+// The steps of other parts that the start-up runs, in the order it runs them.
+struct StartupSteps {
+  // Plugin preparation with the release path; gives the version or an error text.
+  std::function<std::string(const std::string& release_path)> prepare_plugin;
+  // The sign-in of automatic mode, for the instance named `instance`.
+  std::function<void(const std::string& instance)> sign_in;
+  // StartScript of the run control.
+  std::function<void()> start_script;
+};
+
+// "http://" + the site host + kServerListPath; empty when no host is set.
+std::string ServerListUrl(const std::filesystem::path& run_dir);
+
+// The window's creation event: skin, browser 1 to the server list, plugin preparation (its result
+// appended raw to the log), the profile list, the caption from "pz.ini", the profile named in the
+// command file; then, in automatic mode only, the sign-in; the end of start-up written to
+// "pz.ini"; the loop timer started; and, in automatic mode only, a run started.
+void OnCreated(MainWindow& window, StartupPlatform& platform, const StartupSteps& steps);
+
+// The new-window request of browser `asking` (1 or 2): it is hidden and the other browser shown,
+// so the page opens in the other browser, which becomes the game browser. Returns the other
+// browser's number; the caller releases whatever its out reference held and hands back that
+// browser's application object.
+int OnNewWindow(MainWindow& window, StartupPlatform& platform, int asking);
+
+// The process list and the program's end.
+class ProcessPort {
+ public:
+  struct Process {
+    uint32_t id = 0;
+    std::string exe_name;  // the executable's file name, without its directory
+  };
+  virtual ~ProcessPort() = default;
+  // The process of a top-level window whose title is `title`, if there is one.
+  virtual std::optional<uint32_t> TopLevelWindowProcess(const std::string& title) = 0;
+  // The running processes, in the system's order.
+  virtual std::vector<Process> Processes() = 0;
+  virtual void Terminate(uint32_t id, int exit_code) = 0;
+  // Ends this program. A platform that ends more gently may return; the program then ends as
+  // soon as the close handler has returned, a running run with it.
+  virtual void ExitProgram(int exit_code) = 0;
+};
+
+// The window's imminent destruction: ends the process named kCloseProcessName (the one of a
+// top-level window of that title, else the first whose file name matches without regard to case)
+// and then the program, both with exit code 0.
+void OnDestroying(ProcessPort& processes);
+
+}  // namespace qelvo

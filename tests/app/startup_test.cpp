@@ -1,0 +1,277 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app_rig.h"
+
+namespace qelvo {
+namespace {
+
+using test::AppRig;
+using test::WriteBytes;
+using test::WriteGbkIni;
+
+const char* const kPzList = "[qbpz]\nname=甲|乙|丙\n当前窗口=w1\n";
+
+class Startup : public ::testing::Test {
+ protected:
+  Startup() {
+    WriteGbkIni(rig.pz(), kPzList);
+    WriteGbkIni(rig.dir / kSiteSettingsFile,
+                std::string("[") + kSiteSection + "]\n" + kSiteHostKey + "=games.example\n");
+    steps.prepare_plugin = [this](const std::string& path) {
+      rig.Note("prepare " + path);
+      return std::string("7.2249");
+    };
+    steps.sign_in = [this](const std::string& instance) { rig.Note("sign-in " + instance); };
+    steps.start_script = [this] {
+      rig.Note("start");
+      rig.run.StartScript();
+    };
+  }
+  // What the window and the controller's files say at each step.
+  void WatchState() {
+    rig.snapshot = [this] {
+      return "[caption=" + rig.window.caption() +
+             " items=" + std::to_string(rig.window.ComboCount()) +
+             " profile=" + rig.window.SelectedProfile() +
+             " progress=" + IniRead(rig.pz(), "qbpz", "登录进度") +
+             " timer=" + std::to_string(rig.window.timer_interval()) + "]";
+    };
+  }
+  void Created() { OnCreated(rig.window, rig, steps); }
+
+  AppRig rig;
+  StartupSteps steps;
+};
+
+TEST_F(Startup, AutomaticModeSignsInWritesTheProgressStartsTheTimerThenARun) {
+  WriteGbkIni(rig.zh(), "[w1]\n配置=乙\n启动方式=自动启动\n");
+  WatchState();
+  Created();
+  const std::string before = " [caption= items=0 profile= progress= timer=0]";
+  const std::string named = " [caption=w1 items=3 profile=乙 progress= timer=0]";
+  const std::string done = " [caption=w1 items=3 profile=乙 progress=登陆完成 timer=500]";
+  std::vector<std::string> expected = {
+      "skin" + before,
+      "browser 2 hidden" + before,
+      "browser 1 shown" + before,
+      "navigate 1 http://games.example/wd_zrth/servers.html" + before,
+      "prepare C:\\game\\dm.dll" + before,
+      "raw 7.2249\r\n" + before,
+      "sign-in w1" + named,
+      "start" + done,
+  };
+  for (const char* line :
+       {"等待创建游戏连接", "设置游戏弹窗", "等待设置游戏运行路径", "等待设置脚本运行环境",
+        "等待搜索游戏。。。。时间可能长，请耐心等待。。"})
+    expected.push_back("log " + std::string(line) + done);
+  EXPECT_EQ(rig.trace, expected);
+  EXPECT_TRUE(rig.run.Running());
+  // The plugin's answer is a line of its own, without a time stamp.
+  EXPECT_EQ(rig.window.log_text().substr(0, 8), "7.2249\r\n");
+  EXPECT_TRUE(rig.window.IsVisible("互联网浏览器1"));
+  EXPECT_FALSE(rig.window.IsVisible("互联网浏览器2"));
+}
+
+TEST_F(Startup, ManualModeNeitherSignsInNorStarts) {
+  WriteGbkIni(rig.zh(), "[w1]\n配置=丙\n启动方式=手动\n");
+  WatchState();
+  Created();
+  const std::string before = " [caption= items=0 profile= progress= timer=0]";
+  EXPECT_EQ(rig.trace, (std::vector<std::string>{
+                           "skin" + before,
+                           "browser 2 hidden" + before,
+                           "browser 1 shown" + before,
+                           "navigate 1 http://games.example/wd_zrth/servers.html" + before,
+                           "prepare C:\\game\\dm.dll" + before,
+                           "raw 7.2249\r\n" + before,
+                       }));
+  EXPECT_EQ(rig.window.caption(), "w1");
+  EXPECT_EQ(rig.window.SelectedProfile(), "丙");
+  EXPECT_EQ(IniRead(rig.pz(), "qbpz", "登录进度"), "登陆完成");
+  EXPECT_EQ(rig.window.timer_interval(), kLoopTimerMs);
+  EXPECT_FALSE(rig.run.HasWorker());
+  EXPECT_EQ(rig.table.Size(), 0);
+}
+
+// The start mode compares exactly. Blanks around an unquoted value are trimmed by the ini reader,
+// as by the Windows functions, so only a quoted value keeps them.
+TEST_F(Startup, OnlyTheExactStartModeIsAutomatic) {
+  const struct {
+    const char* value;
+    bool automatic;
+  } rows[] = {
+      {"自动启动", true},   {"自动启动 ", true}, {"\"自动启动\"", true}, {"\"自动启动 \"", false},
+      {"自动启动1", false}, {"", false},         {"手动", false},
+  };
+  for (const auto& row : rows) {
+    AppRig fresh;
+    WriteGbkIni(fresh.pz(), kPzList);
+    WriteGbkIni(fresh.zh(), std::string("[w1]\n启动方式=") + row.value + "\n");
+    bool signed_in = false;
+    StartupSteps quiet{[](const std::string&) { return std::string("v"); },
+                       [&](const std::string&) { signed_in = true; },
+                       [&] { fresh.run.StartScript(); }};
+    OnCreated(fresh.window, fresh, quiet);
+    EXPECT_EQ(signed_in, row.automatic) << row.value;
+    EXPECT_EQ(fresh.run.HasWorker(), row.automatic) << row.value;
+    EXPECT_EQ(IniRead(fresh.pz(), "qbpz", "登录进度"), "登陆完成");
+  }
+}
+
+TEST_F(Startup, TheProfileNamedInTheCommandFileIsSelected) {
+  const struct {
+    const char* names;
+    const char* profile;  // nullptr: no key
+    int selected;
+  } rows[] = {
+      {"甲|乙|丙", "乙", 1},    {"甲|乙|甲", "甲", 2},  // several match: the last
+      {"甲|乙|丙", "丁", 0},                            // none: the first stays
+      {"甲|乙|丙", nullptr, 0}, {"", "甲", -1},         // an empty list selects nothing
+  };
+  for (const auto& row : rows) {
+    AppRig fresh;
+    WriteGbkIni(fresh.pz(), std::string("[qbpz]\nname=") + row.names + "\n当前窗口=w1\n");
+    WriteGbkIni(fresh.zh(), row.profile ? std::string("[w1]\n配置=") + row.profile + "\n"
+                                        : std::string("[w1]\n"));
+    OnCreated(fresh.window, fresh, steps);
+    EXPECT_EQ(fresh.window.ComboSelected(), row.selected) << row.names << " " << row.profile;
+  }
+}
+
+TEST_F(Startup, MissingFilesGiveAnEmptyNameAndManualMode) {
+  std::filesystem::remove(rig.pz());
+  std::filesystem::remove(rig.dir / kSiteSettingsFile);
+  Created();
+  EXPECT_EQ(rig.window.caption(), "");
+  EXPECT_EQ(rig.window.ComboCount(), 0);
+  EXPECT_FALSE(rig.run.HasWorker());
+  // Without a site there is nothing to navigate to; the rest of the start-up goes on.
+  for (const std::string& line : rig.trace) EXPECT_NE(line.rfind("navigate", 0), 0u) << line;
+  EXPECT_EQ(IniRead(rig.pz(), "qbpz", "登录进度"), "登陆完成");
+  EXPECT_EQ(rig.window.timer_interval(), kLoopTimerMs);
+}
+
+TEST_F(Startup, ANewWindowOpensInTheOtherBrowser) {
+  Created();
+  rig.trace.clear();
+  EXPECT_EQ(OnNewWindow(rig.window, rig, 1), 2);
+  EXPECT_FALSE(rig.window.IsVisible("互联网浏览器1"));
+  EXPECT_TRUE(rig.window.IsVisible("互联网浏览器2"));
+  EXPECT_EQ(OnNewWindow(rig.window, rig, 2), 1);
+  EXPECT_TRUE(rig.window.IsVisible("互联网浏览器1"));
+  EXPECT_FALSE(rig.window.IsVisible("互联网浏览器2"));
+  EXPECT_EQ(rig.trace, (std::vector<std::string>{"browser 1 hidden", "browser 2 shown",
+                                                 "browser 2 hidden", "browser 1 shown"}));
+}
+
+class FakeProcesses : public ProcessPort {
+ public:
+  std::optional<uint32_t> window_process;
+  std::vector<Process> processes;
+  std::vector<std::string> trace;
+
+  std::optional<uint32_t> TopLevelWindowProcess(const std::string& title) override {
+    trace.push_back("window " + title);
+    return window_process;
+  }
+  std::vector<Process> Processes() override {
+    trace.push_back("list");
+    return processes;
+  }
+  void Terminate(uint32_t id, int exit_code) override {
+    trace.push_back("terminate " + std::to_string(id) + " " + std::to_string(exit_code));
+  }
+  void ExitProgram(int exit_code) override { trace.push_back("exit " + std::to_string(exit_code)); }
+};
+
+TEST(Closing, EndsTheNamedProcessThenTheProgram) {
+  const std::vector<ProcessPort::Process> list = {
+      {4, "explorer.exe"}, {9, "qelvo.EXE"}, {12, "Qelvo.exe"}, {15, "Qelvo.exe.bak"}};
+  const struct {
+    std::optional<uint32_t> window_process;
+    std::vector<ProcessPort::Process> processes;
+    std::vector<std::string> trace;
+  } rows[] = {
+      // A window of that title names its process; the list is not needed.
+      {77, list, {"window Qelvo.exe", "terminate 77 0", "exit 0"}},
+      // Otherwise the first process of that name, in any case.
+      {std::nullopt, list, {"window Qelvo.exe", "list", "terminate 9 0", "exit 0"}},
+      {std::nullopt,
+       {{4, "explorer.exe"}, {15, "Qelvo.exe.bak"}},
+       {"window Qelvo.exe", "list", "exit 0"}},
+  };
+  for (const auto& row : rows) {
+    FakeProcesses ports;
+    ports.window_process = row.window_process;
+    ports.processes = row.processes;
+    OnDestroying(ports);
+    EXPECT_EQ(ports.trace, row.trace);
+  }
+}
+
+// Whatever the controller's files hold, the start-up and the poll neither crash nor hang.
+TEST(StartupFuzz, ArbitraryBytesInTheControllersFiles) {
+  const std::vector<std::string> pieces = {"[",
+                                           "]",
+                                           "=",
+                                           "\r\n",
+                                           "\n",
+                                           "\"",
+                                           " ",
+                                           "w1",
+                                           "qbpz",
+                                           "name",
+                                           "|",
+                                           "1",
+                                           "\xff",
+                                           "\x81",
+                                           std::string(1, '\0'),
+                                           ";",
+                                           "\t",
+                                           "\xa1",
+                                           "[w1]",
+                                           "[qbpz]",
+                                           Utf8ToGbk("当前窗口="),
+                                           Utf8ToGbk("隐藏"),
+                                           Utf8ToGbk("显示"),
+                                           Utf8ToGbk("销毁"),
+                                           Utf8ToGbk("停止状态=停止"),
+                                           Utf8ToGbk("开始状态=开始"),
+                                           Utf8ToGbk("启动方式=自动启动"),
+                                           Utf8ToGbk("配置=")};
+  std::mt19937 random(20261214);
+  auto noise = [&] {
+    std::string s;
+    const int n = static_cast<int>(random() % 60);
+    for (int i = 0; i < n; ++i) {
+      if (random() % 3 == 0) {
+        s += static_cast<char>(random() % 256);
+      } else {
+        s += pieces[random() % pieces.size()];
+      }
+    }
+    return s;
+  };
+  for (int round = 0; round < 150; ++round) {
+    AppRig fresh;
+    WriteBytes(fresh.pz(), noise());
+    WriteBytes(fresh.zh(), noise());
+    StartupSteps steps{[](const std::string&) { return std::string("v"); },
+                       [](const std::string&) {}, [&] { fresh.run.StartScript(); }};
+    OnCreated(fresh.window, fresh, steps);
+    for (int tick = 0; tick < 3; ++tick) {
+      OnLoopTimer(fresh.window, fresh, fresh.run);
+      WriteBytes(fresh.zh(), noise());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qelvo
