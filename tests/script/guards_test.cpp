@@ -90,7 +90,7 @@ TEST(ClearPopupsTest, EachKindOfDismissal) {
        {Logged(0, kOpening), Logged(200, "发现洗炼"), Clicked(320, 707, 339),
         Logged(1030, kLeaving)},
        1130},
-      {"template above its offset",
+      {"template with an offset",
        Pic("鼠标3.bmp", 100, 200),
        {Logged(0, kOpening), Logged(200, "关闭鼠标"), Clicked(320, 145, 210),
         Logged(1030, kLeaving)},

@@ -12,7 +12,7 @@ namespace qelvo::guards {
 
 // Which plugin search a check runs.
 enum class Search {
-  kStr,      // FindStrFast with the dictionary, a ColorSpec and similarity 1.0
+  kStr,      // FindStrFast with the dictionary, colour ranges and similarity 1.0
   kPic,      // FindPic of a template list, delta colour and similarity 1.0
   kHasText,  // HasText: 1 when the word is there, -1 when not
 };
@@ -69,7 +69,7 @@ struct Check {
   Search search;
   Region region;
   std::string_view pattern;  // word(s) or template list, "|"-separated
-  std::string_view color;    // ColorSpec of a word, delta colour of a template
+  std::string_view color;    // colour ranges of a word, delta colour of a template
   Test test;
   Act act;
 };
