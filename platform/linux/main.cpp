@@ -6,6 +6,7 @@
 #include <string>
 
 #include "instance_command.h"
+#include "login_command.h"
 #include "sim/runner.h"
 
 namespace {
@@ -71,5 +72,6 @@ int Sim(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "sim") return Sim(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "instance") return qelvo::InstanceCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "login") return qelvo::LoginCommand(argc, argv);
   return Usage();
 }

@@ -1,0 +1,107 @@
+// One libFuzzer target for the text that reaches us from outside: URLs and pages from the
+// operator's servers, and the controller's ini files. Besides the sanitizers' checks it asserts
+// the properties the sign-in relies on.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "core/ini.h"
+#include "web/http_request.h"
+#include "web/login.h"
+
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
+  }
+}
+
+void SplitUrlHolds(std::string_view url) {
+  const qelvo::UrlParts p = qelvo::SplitUrl(url);
+  Check(!p.path.empty() && p.path[0] == '/', "the path starts with /");
+  Check(p.host.find('/') == std::string::npos && p.host.find(':') == std::string::npos,
+        "the host holds neither / nor :");
+  Check(p.port >= 0 && p.port <= 65535, "the port is 0 or a real port");
+  Check(p.host.size() + p.path.size() <= url.size() + 1, "the parts come from the URL");
+}
+
+void PercentCodingHolds(std::string_view text) {
+  Check(qelvo::PercentDecode(text).size() <= text.size(), "decoding never grows the text");
+  Check(qelvo::PercentDecode(qelvo::PercentEncode(text)) == text, "decoding undoes encoding");
+}
+
+// Every answer of the operator is the fuzz input: the sign-in must end, making at most four
+// requests, whatever the pages say.
+class EchoOperator : public qelvo::Transport {
+ public:
+  explicit EchoOperator(std::string_view page) : page_(page) {}
+  qelvo::HttpReply Get(const qelvo::HttpGet& request) override {
+    ++calls;
+    SplitUrlHolds(request.url);
+    return {200, page_, ""};
+  }
+  int calls = 0;
+
+ private:
+  std::string page_;
+};
+
+void SignInHolds(std::string_view page) {
+  EchoOperator op(page);
+  qelvo::LoginHooks hooks;
+  const qelvo::LoginResult r =
+      qelvo::SignInToPlatform({"hero", "secret", "12"}, {"u", "l", "s", "g"}, op, hooks);
+  Check(op.calls >= 1 && op.calls <= 4, "at most four requests");
+  Check(r.outcome != qelvo::LoginOutcome::kRefused, "a good server number is never refused");
+}
+
+// The ini file under test, removed when the fuzzer exits.
+struct ScratchIni {
+  std::string path = "/tmp/qelvo-fuzz-" + std::to_string(::getpid()) + ".ini";
+  ~ScratchIni() { std::remove(path.c_str()); }
+};
+
+void IniReadHolds(std::string_view bytes) {
+  static const ScratchIni scratch;
+  const std::string& file = scratch.path;
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  // Names from the input's first line as well as fixed ones, so matches happen.
+  const std::string_view first = bytes.substr(0, bytes.find('\n'));
+  const size_t eq = first.find('=');
+  qelvo::IniRead(file, "s", "k");
+  qelvo::IniRead(file, first, first.substr(0, eq));
+  qelvo::IniRead(file, first.substr(eq == std::string_view::npos ? 0 : eq + 1), "k", "fallback");
+}
+
+}  // namespace
+
+// The first byte picks the check, the rest is the input: the text conversions behind the sign-in
+// and the ini reader are slow under the sanitizers, and the URL checks should not wait for them.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  switch (data[0] % 4) {
+    case 0:
+      SplitUrlHolds(input);
+      break;
+    case 1:
+      PercentCodingHolds(input);
+      break;
+    case 2:
+      SignInHolds(input);
+      break;
+    default:
+      IniReadHolds(input);
+      break;
+  }
+  return 0;
+}
