@@ -4,6 +4,7 @@
 #include "app/options.h"
 #include "core/ini.h"
 #include "core/text.h"
+#include "web/login.h"
 
 namespace qelvo {
 namespace {
@@ -41,7 +42,7 @@ void SelectProfileNamed(MainWindow& window, const std::string& name) {
 }  // namespace
 
 std::string ServerListUrl(const fs::path& run_dir) {
-  const std::string host = IniRead(run_dir / kSiteSettingsFile, kSiteSection, kSiteHostKey);
+  const std::string host = IniRead(run_dir / kSettingsFileName, kServerSection, kSiteHostKey);
   if (host.empty()) return {};
   return "http://" + host + kServerListPath;
 }

@@ -17,10 +17,8 @@ namespace qelvo {
 
 // The path of the operator's server-list page, which browser 1 shows after start-up.
 inline constexpr const char* kServerListPath = "/wd_zrth/servers.html";
-// Our own settings file beside the program (shared with the sign-in): the server list's host is
-// the value of kSiteHostKey in section kSiteSection, "host" or "host:port".
-inline constexpr const char* kSiteSettingsFile = "qelvo-pilot.ini";
-inline constexpr const char* kSiteSection = "服务器";
+// The server list's host, "host" or "host:port", is a setting beside the sign-in's endpoints:
+// this key in section kServerSection of kSettingsFileName (web/login.h).
 inline constexpr const char* kSiteHostKey = "网站";
 // The process that is ended when the window closes.
 inline constexpr const char* kCloseProcessName = "Qelvo.exe";

@@ -8,10 +8,33 @@
 namespace qelvo {
 namespace {
 
+// One iconv converter per direction and thread: opening one costs far more than a conversion.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert text");
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  iconv_t get() {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    return cd_;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+iconv_t ConverterFor(const char* to, const char* from) {
+  thread_local Converter to_utf8("UTF-8", "CP936");
+  thread_local Converter to_gbk("CP936", "UTF-8");
+  return std::string_view(to) == "UTF-8" ? to_utf8.get() : to_gbk.get();
+}
+
 // One conversion through iconv. `bad` is written in place of input it cannot convert.
 std::string Convert(const char* to, const char* from, std::string_view in, std::string_view bad) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert text");
+  iconv_t cd = ConverterFor(to, from);
   std::string out;
   out.reserve(in.size() * 3 / 2 + 4);
   char buffer[4096];
@@ -41,7 +64,6 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   return out;
 }
 

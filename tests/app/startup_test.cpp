@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_rig.h"
+#include "web/login.h"
 
 namespace qelvo {
 namespace {
@@ -22,8 +23,8 @@ class Startup : public ::testing::Test {
  protected:
   Startup() {
     WriteGbkIni(rig.pz(), kPzList);
-    WriteGbkIni(rig.dir / kSiteSettingsFile,
-                std::string("[") + kSiteSection + "]\n" + kSiteHostKey + "=games.example\n");
+    WriteGbkIni(rig.dir / kSettingsFileName,
+                std::string("[") + kServerSection + "]\n" + kSiteHostKey + "=games.example\n");
     steps.prepare_plugin = [this](const std::string& path) {
       rig.Note("prepare " + path);
       return std::string("7.2249");
@@ -147,7 +148,7 @@ TEST_F(Startup, TheProfileNamedInTheCommandFileIsSelected) {
 
 TEST_F(Startup, MissingFilesGiveAnEmptyNameAndManualMode) {
   std::filesystem::remove(rig.pz());
-  std::filesystem::remove(rig.dir / kSiteSettingsFile);
+  std::filesystem::remove(rig.dir / kSettingsFileName);
   Created();
   EXPECT_EQ(rig.window.caption(), "");
   EXPECT_EQ(rig.window.ComboCount(), 0);

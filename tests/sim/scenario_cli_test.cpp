@@ -104,7 +104,26 @@ TEST(SimCliTest, OptionsReachTheRunThroughTheProfileFile) {
 TEST(SimCliTest, WholeRunEndsWhenTheTaskListFindsNothing) {
   auto r = RunSim(R"({})");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "500\tend\treturned\n");  // the boss hall panels wait 500 ms
+  // The boss hall panels take 500 ms, then one pass of the task list finds nothing to do.
+  EXPECT_EQ(r.out.find("800\tlog\t查看任务列表\n"), 0u) << r.out;
+  EXPECT_EQ(r.out.find("\thandback"), std::string::npos);
+  const std::string end = "\tend\treturned\n";
+  ASSERT_GE(r.out.size(), end.size());
+  EXPECT_EQ(r.out.compare(r.out.size() - end.size(), end.size(), end), 0) << r.out;
+}
+
+TEST(SimCliTest, HandBacksOfAWholeRunAreTraced) {
+  // On the ice-fire island with the ring task enabled: leaving the island hands back, and the
+  // next pass reads the list again.
+  auto r = RunSim(R"({"options": {"选择框_日常任务": "1"},
+      "screen": [{"id": "isle", "text": "冰火岛", "at": [950, 20], "color": "ffffff"},
+                 {"text": "日常", "at": [880, 250], "color": "ffeebb"}],
+      "rules": [{"when": {"click": [932, 536, 932, 536]}, "remove": ["isle"]}]})");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const size_t handback = r.out.find("\thandback\n");
+  ASSERT_NE(handback, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\tlog\t查看任务列表\n", handback), std::string::npos);
+  EXPECT_NE(r.out.find("\tend\treturned\n"), std::string::npos);
 }
 
 }  // namespace

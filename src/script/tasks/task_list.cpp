@@ -344,12 +344,8 @@ constexpr Section kSections[] = {
 
 void DispatchTaskList(Script& s) {
   Delay(s, 300);
-  if (found(FindPic(s, {904, 0, 1081, 41}, "死亡蛮荒.bmp", kDelta))) Revive(s);
-  if (found(FindStrFast(s, {390, 138, 689, 389}, "死亡|复活", "996633-000000"))) {
-    s.Log("死亡复活处理");
-    ClickAt(s, 534, 355);
-    Delay(s, 3000);
-  }
+  ReviveIfDeadInWilds(s);
+  ReviveNormally(s);
 
   s.Log("查看任务列表");
   LeaveWorldBossMap(s);
@@ -387,26 +383,14 @@ void LeaveIceFireIslandToTasks(Script& s) {
   bool left = false;
   for (;;) {
     Delay(s, 300);
-    if (!found(FindStrFast(s, {877, 0, 1078, 49}, "冰火岛", "ffffff-030303"))) {
+    if (!MapNameShows(s, "冰火岛")) {
       // Off the island now: after leaving it, the task list starts afresh.
       if (left) HandBack(s);
       return;
     }
     left = true;
     s.Log("发现冰火岛");
-    FindResult map = FindPic(s, {824, 205, 1083, 492},
-                             "小边境地图.bmp|小边境地图1.bmp|小边境地图2.bmp|小边境地图3.bmp|"
-                             "小边境地图4.bmp|小边境地图5.bmp",
-                             kDelta);
-    if (found(map)) {
-      FindResult arrow = FindPic(s, {map.x - 5, map.y - 10, map.x + 120, map.y + 31},
-                                 "打开地图.bmp|打开地图1.bmp|打开地图2.bmp|打开地图4.bmp", kDelta);
-      if (found(arrow)) {
-        s.Log("打开边境小地图");
-        ClickAt(s, arrow.x + 4, arrow.y + 5);
-        Delay(s, 1000);
-      }
-    }
+    UnfoldBorderSmallMap(s);
     ClickAt(s, 931, 535);  // leave
     Delay(s, 3000);
   }
