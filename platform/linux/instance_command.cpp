@@ -6,6 +6,9 @@
 // clock. The poll ticks twice a real second and a run's waits take real time; the simulated
 // plugin's rules see the same clock ("elapsed" counts from the instance's start).
 //
+// In automatic start mode the instance signs in as any instance does, over libcurl, to the hosts
+// set in the run directory's settings.
+//
 // The scenario gives the screen, its rules, the start time, the seed and the event marks. Its
 // options, routine and limits are not used: options come from the run directory's profiles, as
 // for any instance, and a run is always a whole MainLoop that lasts until it is stopped.
@@ -52,9 +55,11 @@
 #include "app/startup.h"
 #include "automation/plugin_setup.h"
 #include "core/clock.h"
+#include "curl_transport.h"
 #include "sim/scenario.h"
 #include "sim/sim_plugin.h"
 #include "web/game_window.h"
+#include "web/login.h"
 
 namespace qelvo {
 namespace {
@@ -443,8 +448,14 @@ int RunInstance(const fs::path& dir, const sim::Scenario& scenario) {
 
   const StartupSteps steps{
       [&setup](const std::string& release_path) { return setup.PreparePlugin(release_path); },
-      // The sign-in goes to the operator's platform; a headless instance does not sign in.
-      [](const std::string&) {},
+      // The sign-in of automatic mode, to the hosts set in the run directory (none set: refused,
+      // nothing sent); browser 1's navigation shows on standard error.
+      [&dir, &host](const std::string& instance) {
+        CurlTransport transport;
+        LoginHooks hooks;
+        hooks.navigate = [&host](const std::string& url) { host.Navigate(1, url); };
+        PlatformLogin(dir, instance, transport, hooks);
+      },
       [&run] { run.StartScript(); },
   };
   host.PostToUi([&] { OnCreated(window, host, steps); });

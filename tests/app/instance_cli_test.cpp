@@ -18,7 +18,9 @@
 
 #include "app/app_rig.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "automation/plugin_setup.h"
+#include "web/login.h"
 
 namespace qelvo {
 namespace {
@@ -192,6 +194,24 @@ TEST(InstanceCommand, AnswersTheControllersCommandsUntilDestroyed) {
   EXPECT_EQ(child.WaitForExit(), 0);
   EXPECT_EQ(IniRead(zh, kName, "销毁"), "销毁");
   for (const std::string& line : child.Lines(1)) EXPECT_NE(line.rfind("message", 0), 0u) << line;
+}
+
+// Automatic mode: the sign-in (refused here, as no endpoint is set, so nothing goes out), then
+// a run at once. Browser 1 went to the server list of the configured site first.
+TEST(InstanceCommand, AutomaticModeStartsARunAtOnce) {
+  ScratchDir dir;
+  WriteGbkIni(dir / "pz.ini", kWindow);
+  WriteGbkIni(dir / "zh.ini", "[窗口1]\n启动方式=自动启动\n");
+  WriteGbkIni(dir / kSettingsFileName,
+              std::string("[") + kServerSection + "]\n" + kSiteHostKey + "=games.example\n");
+  WriteBytes(dir / "dm.dll", "MZ");
+  Child child(Instance(dir));
+  EXPECT_TRUE(child.WaitForLine(1, "navigate\t1\thttp://games.example/wd_zrth/servers.html"));
+  EXPECT_TRUE(child.WaitForLine(0, LogLine(9, "等待搜索游戏。。。。时间可能长，请耐心等待。。")));
+  EXPECT_TRUE(child.WaitForLine(1, "enabled\t按钮_启动\t0"));
+  EXPECT_EQ(IniRead(dir / "pz.ini", "qbpz", "登录进度"), "登陆完成");
+  IniWrite(dir / "zh.ini", kName, "销毁", "销毁");
+  EXPECT_EQ(child.WaitForExit(), 0);
 }
 
 // The destruction is never acknowledged, so a later instance of the same name ends at its first
