@@ -1,5 +1,7 @@
 // qelvo-pilot on Linux: the tools around the game script.
 //   qelvo-pilot sim [--trace] [--seed N] SCENARIO.json
+//   qelvo-pilot instance --run-dir DIR [--scenario FILE]
+//   qelvo-pilot login --run-dir DIR --instance NAME
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,7 +14,9 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] SCENARIO.json\n";
+  std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] SCENARIO.json\n"
+               "       qelvo-pilot instance --run-dir DIR [--scenario FILE]\n"
+               "       qelvo-pilot login --run-dir DIR --instance NAME [--ca-file FILE]\n";
   return 2;
 }
 

@@ -11,46 +11,17 @@ namespace qelvo {
 namespace {
 
 using guards::At;
+using guards::BorderSmallMap;
 using guards::Check;
 using guards::Close;
 using guards::CloseAfter;
 using guards::Code;
+using guards::FactionWarPrompt;
 using guards::kDelta;
 using guards::Off;
+using guards::TeleportPrompt;
 using enum guards::Search;
 using enum guards::Test;
-
-// The three prompts whose answer is not a plain click, as in ClearPopups.
-// The teleport prompt: fly with shoes when the player allows it, otherwise walk.
-void TeleportPrompt(Script& s, Point p) {
-  if (s.On("选择框_飞鞋")) {
-    s.Log("飞鞋传送");
-    ClickAt(s, p.x + 5, p.y + 3);
-  } else {
-    s.Log("普通传送");
-    ClickAt(s, p.x + 180, p.y + 5);
-  }
-  Delay(s, 600);
-}
-
-// The border small map: unfold it when its arrow shows, then press its button all the same.
-void BorderSmallMap(Script& s, Point p) {
-  guards::PressFoldArrow(s, p, guards::kFoldOutArrows, "打开边境小地图");
-  ClickAt(s, 931, 535);
-  Delay(s, 3000);
-}
-
-// The faction-war invitation always gets an answer: join at the word, or decline.
-void FactionWarPrompt(Script& s, Point p) {
-  if (s.On("选择框_势力争夺战")) {
-    s.Log("进入线路争夺势力争夺战");
-    ClickAt(s, p.x + 10, p.y + 5);
-  } else {
-    s.Log("不参加争夺势力争夺战");
-    ClickAt(s, 464, 395);
-  }
-  Delay(s, 2000);
-}
 
 // The stronger list, folded away without the wait that CloseStrongerList takes first.
 void FoldStrongerList(Script& s, Point p) {

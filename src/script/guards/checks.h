@@ -94,4 +94,12 @@ inline constexpr std::string_view kFoldOutArrows =
 // logs `log` and clicks it, which folds the list out or away. True when it was there.
 bool PressFoldArrow(Script& s, Point title, std::string_view arrows, std::string_view log);
 
+// The three pop-ups whose answer is not a plain click, shared by every pass over the pop-ups.
+// The teleport prompt: fly with shoes when the player allows it, otherwise walk.
+void TeleportPrompt(Script& s, Point p);
+// The border small map: unfold it when its arrow shows, then press its button all the same.
+void BorderSmallMap(Script& s, Point p);
+// The faction-war invitation always gets an answer: join at the word, or decline.
+void FactionWarPrompt(Script& s, Point p);
+
 }  // namespace qelvo::guards
