@@ -30,7 +30,8 @@ class BenchPlatform : public RunPlatform {
   RealClock real;
 };
 
-void BM_StopDuringLongDelay(benchmark::State& state) {
+// Starts runs of `body` and times StopScript once the body is under way.
+void TimeStops(benchmark::State& state, void (*body)(Script&, std::atomic<bool>& under_way)) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / "qelvo-stop-bench";
   fs::create_directories(dir);
@@ -39,48 +40,34 @@ void BM_StopDuringLongDelay(benchmark::State& state) {
   ProfileOptions options(window);
   PluginTable table;
   RunControl control(window, table, platform, options);
-  std::atomic<bool> waiting{false};
-  control.main_loop = [&](Script& s) {
-    waiting = true;
-    Delay(s, 10000);
-  };
+  std::atomic<bool> under_way{false};
+  control.main_loop = [&](Script& s) { body(s, under_way); };
   for (auto _ : state) {
     state.PauseTiming();
-    waiting = false;
+    under_way = false;
     control.StartScript();
-    while (!waiting) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // well inside the wait
+    while (!under_way) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     state.ResumeTiming();
     control.StopScript();
   }
   fs::remove_all(dir);
 }
+
+void BM_StopDuringLongDelay(benchmark::State& state) {
+  TimeStops(state, [](Script& s, std::atomic<bool>& under_way) {
+    under_way = true;
+    Delay(s, 10000);
+  });
+}
 BENCHMARK(BM_StopDuringLongDelay)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 // The same with the worker in a search loop that has no limit.
 void BM_StopDuringEndlessSearch(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "qelvo-stop-bench2";
-  fs::create_directories(dir);
-  BenchPlatform platform;
-  MainWindow window(dir, platform.real);
-  ProfileOptions options(window);
-  PluginTable table;
-  RunControl control(window, table, platform, options);
-  std::atomic<bool> looping{false};
-  control.main_loop = [&](Script& s) {
-    looping = true;
+  TimeStops(state, [](Script& s, std::atomic<bool>& under_way) {
+    under_way = true;
     for (;;) FindPic(s, {0, 0, 100, 100}, "任务.bmp", "222222");
-  };
-  for (auto _ : state) {
-    state.PauseTiming();
-    looping = false;
-    control.StartScript();
-    while (!looping) std::this_thread::yield();
-    state.ResumeTiming();
-    control.StopScript();
-  }
-  fs::remove_all(dir);
+  });
 }
 BENCHMARK(BM_StopDuringEndlessSearch)->Unit(benchmark::kMicrosecond)->Iterations(200);
 

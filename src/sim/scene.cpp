@@ -27,10 +27,10 @@ bool ParseHex6(std::string_view s, int rgb[3]) {
 
 }  // namespace
 
-bool ColorMatches(const std::string& spec, const std::string& color) {
+bool ColorMatches(const std::string& wanted, const std::string& color) {
   int have[3];
   if (!ParseHex6(color, have)) return false;
-  std::string_view rest(spec);
+  std::string_view rest(wanted);
   while (true) {
     size_t bar = rest.find('|');
     std::string_view alt = TrimBlanks(rest.substr(0, bar));

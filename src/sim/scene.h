@@ -54,7 +54,7 @@ struct Rule {
 };
 
 // True when the six-hex-digit `color` lies within one of the "|"-separated alternatives of
-// `spec` ("rrggbb-ttttttt"), every channel within its tolerance. Empty alternatives match nothing.
-bool ColorMatches(const std::string& spec, const std::string& color);
+// `wanted` ("rrggbb-tttttt"), every channel within its tolerance. Empty alternatives match nothing.
+bool ColorMatches(const std::string& wanted, const std::string& color);
 
 }  // namespace qelvo::sim

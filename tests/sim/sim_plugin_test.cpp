@@ -24,7 +24,7 @@ Hit Pic(SimPlugin& p, Region r, const std::string& pics, float sim = 1.0f) {
 
 TEST(SimPluginTest, ColorSpecsFollowThePluginRules) {
   struct Case {
-    const char* spec;
+    const char* wanted;
     const char* color;
     bool matches;
   } cases[] = {
@@ -38,7 +38,7 @@ TEST(SimPluginTest, ColorSpecsFollowThePluginRules) {
       {"", "ffffff", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ColorMatches(c.spec, c.color), c.matches) << c.spec << " " << c.color;
+    EXPECT_EQ(ColorMatches(c.wanted, c.color), c.matches) << c.wanted << " " << c.color;
 }
 
 TEST(SimPluginTest, RegionsAreInclusiveAndTheFirstInReadingOrderWins) {
