@@ -3,6 +3,7 @@
 #include "script/bosses/boss_hall.h"
 #include "script/bosses/ice_fire_island.h"
 #include "script/bosses/wilderness.h"
+#include "script/events/timed_events.h"
 #include "script/guards/auto_farm.h"
 #include "script/guards/panels.h"
 #include "script/guards/popups.h"
@@ -118,6 +119,9 @@ const std::vector<RoutineEntry>& Routines() {
       Plain("SweepBossHallPopups", SweepBossHallPopups),
       Plain("LeaveWilderness", LeaveWilderness),
       Plain("ExitWilderness", ExitWilderness),
+      Plain("CheckTimedEvents", CheckTimedEvents),
+      Plain("CheckBossesDuringEvent", CheckBossesDuringEvent),
+      {"JoinEvent", {Param::kText}, [](Script& s, ArgReader& a) { JoinEvent(s, a.Text()); }},
   };
   return kRoutines;
 }

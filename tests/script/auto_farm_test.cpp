@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "nothing_timed.h"
 #include "scene_fixture.h"
 
 namespace qelvo::test {
@@ -68,22 +69,25 @@ TEST(StartAutoFarmTest, IndicatorAlreadyShowingEndsAfterOnePress) {
   for (const char* indicator : kIndicators) {
     SCOPED_TRACE(indicator);
     SceneFixture f({Indicator(indicator)});
-    const Trace want = {Logged(0, kOpening), Logged(200, kLeaving), Pressed(300, 65),
-                        Logged(800, kRestart)};
+    Trace want = {Logged(0, kOpening), Logged(200, kLeaving)};
+    want = Then(want, NothingTimed(300));
+    want = Then(want, {Pressed(600, 65), Logged(1100, kRestart)});
     EXPECT_EQ(f.Run(StartAutoFarm), want);
-    EXPECT_EQ(f.elapsed(), 800);
+    EXPECT_EQ(f.elapsed(), 1100);
   }
 }
 
 TEST(StartAutoFarmTest, PressesAgainUntilTheIndicatorShows) {
   // The game switches auto-farm on 600 ms after the first press: too late for that pass's look.
   SceneFixture f({}, {OnKey(65, {Indicator()}, 600)});
-  const Trace want = {
-      Logged(0, kOpening),   Logged(200, kLeaving),  Pressed(300, 65),  Logged(800, kRestart),
-      Logged(800, kOpening), Logged(1000, kLeaving), Pressed(1100, 65), Logged(1600, kRestart),
-  };
+  Trace want = {Logged(0, kOpening), Logged(200, kLeaving)};
+  want = Then(want, NothingTimed(300));
+  want = Then(want, {Pressed(600, 65), Logged(1100, kRestart), Logged(1100, kOpening),
+                     Logged(1300, kLeaving)});
+  want = Then(want, NothingTimed(1400));
+  want = Then(want, {Pressed(1700, 65), Logged(2200, kRestart)});
   EXPECT_EQ(f.Run(StartAutoFarm), want);
-  EXPECT_EQ(f.elapsed(), 1600);
+  EXPECT_EQ(f.elapsed(), 2200);
 }
 
 TEST(StartAutoFarmTest, IndicatorOutsideItsAreaIsNotSeen) {
@@ -116,12 +120,12 @@ TEST(StartAutoFarmTest, DeathAwayFromTheIslandIsOnlyTheReviveBeforeTheKey) {
   // A word in the map-name area that is not the island's changes nothing.
   SceneFixture f({Indicator(), Dialog(), Thing::Text(kGolden, 950, 20, "ffffff")},
                  {ReviveClears()});
-  const Trace want = {
-      Logged(0, kOpening),    Logged(200, kLeaving), Logged(300, kRevived),
-      Clicked(420, 535, 356), Pressed(3530, 65),     Logged(4030, kRestart),
-  };
+  Trace want = {Logged(0, kOpening), Logged(200, kLeaving)};
+  want = Then(want, NothingTimed(300));
+  want = Then(want, {Logged(600, kRevived), Clicked(720, 535, 356), Pressed(3830, 65),
+                     Logged(4330, kRestart)});
   EXPECT_EQ(f.Run(StartAutoFarm), want);
-  EXPECT_EQ(f.elapsed(), 4030);
+  EXPECT_EQ(f.elapsed(), 4330);
 }
 
 TEST(StartAutoFarmTest, DeathOnTheIslandWalksBackToTheChosenFarmingPoints) {
@@ -138,31 +142,23 @@ TEST(StartAutoFarmTest, DeathOnTheIslandWalksBackToTheChosenFarmingPoints) {
   f.SetOption(kFarmPoints[1], "1");
   f.SetOption(kFarmPoints[2], "1");
   const std::string k1 = kFirstReading, k2 = kSecondReading;
-  const Trace want = {
-      Logged(0, kOpening),
-      Logged(200, kLeaving),
-      Logged(300, kRevived),
-      Clicked(420, 535, 356),
-      // The walk back: open the island map until the golden spot shows.
-      Logged(3530, kOpening),
-      Logged(3730, kLeaving),
-      Clicked(3950, 897, 11),
-      Logged(4560, kLooking),
-      Logged(4560, kOpening),
-      Logged(4760, kLeaving),
-      Clicked(4980, 897, 11),
-      Logged(5590, kLooking),
-      // The chosen points, then close the map and wait for the walk to end.
-      Clicked(6010, 867, 472),
-      Clicked(6540, 867, 499),
-      Clicked(6770, 1032, 8),
-      Logged(16880, k1 + "12,34"),
-      Logged(19380, k2 + "12,34"),
-      Pressed(19380, 65),
-      Logged(19880, kRestart),
-  };
+  Trace want = {Logged(0, kOpening), Logged(200, kLeaving)};
+  want = Then(want, NothingTimed(300));
+  want = Then(want, {Logged(600, kRevived), Clicked(720, 535, 356)});
+  // The walk back: open the island map until the golden spot shows.
+  want = Then(want, {Logged(3830, kOpening), Logged(4030, kLeaving)});
+  want = Then(want, NothingTimed(4130));
+  want = Then(want, {Clicked(4550, 897, 11), Logged(5160, kLooking), Logged(5160, kOpening),
+                     Logged(5360, kLeaving)});
+  want = Then(want, NothingTimed(5460));
+  want = Then(want, {Clicked(5880, 897, 11), Logged(6490, kLooking)});
+  // The chosen points, then close the map and wait for the walk to end.
+  want = Then(want, {Clicked(6910, 867, 472), Clicked(7440, 867, 499), Clicked(7670, 1032, 8)});
+  want = Then(want, NothingTimed(17780));
+  want = Then(want, {Logged(18080, k1 + "12,34"), Logged(20580, k2 + "12,34"), Pressed(20580, 65),
+                     Logged(21080, kRestart)});
   EXPECT_EQ(f.Run(StartAutoFarm), want);
-  EXPECT_EQ(f.elapsed(), 19880);
+  EXPECT_EQ(f.elapsed(), 21080);
 }
 
 TEST(StartAutoFarmTest, TheIslandIsKnownByEitherWordInTheMapNameArea) {

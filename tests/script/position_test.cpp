@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nothing_timed.h"
 #include "scene_fixture.h"
 
 namespace qelvo::test {
@@ -57,36 +58,49 @@ struct Wait {
   const char* name;
   void (*run)(Script&);
   int64_t apart;
+  bool checks_events;  // CheckTimedEvents before each pair of readings
 };
-constexpr Wait kWaits[] = {{"WaitWhileMoving", WaitWhileMoving, 2500},
-                           {"WaitUntilStill", WaitUntilStill, 1500}};
+constexpr Wait kWaits[] = {{"WaitWhileMoving", WaitWhileMoving, 2500, true},
+                           {"WaitUntilStill", WaitUntilStill, 1500, false}};
+
+// The lines of the wait's event check starting `at`, and how long it takes.
+Trace Check(const Wait& w, int64_t at) {
+  return w.checks_events ? NothingTimed(at) : Trace{};
+}
+int64_t CheckMs(const Wait& w) {
+  return w.checks_events ? kNothingTimedMs : 0;
+}
 
 TEST(PositionWaitTest, TwoEqualReadingsEndTheWait) {
   for (const Wait& w : kWaits) {
     SCOPED_TRACE(w.name);
+    const int64_t c = CheckMs(w);
     SceneFixture f({Pos("100,200")});
-    const Trace want = {Logged(0, std::string(kFirst) + "100,200"),
-                        Logged(w.apart, std::string(kSecond) + "100,200")};
+    const Trace want = Then(Check(w, 0), {Logged(c, std::string(kFirst) + "100,200"),
+                                          Logged(c + w.apart, std::string(kSecond) + "100,200")});
     EXPECT_EQ(f.Run(w.run), want);
-    EXPECT_EQ(f.elapsed(), w.apart);
+    EXPECT_EQ(f.elapsed(), c + w.apart);
   }
 }
 
 TEST(PositionWaitTest, AnEmptyReadingEndsTheWaitAsIfStill) {
   for (const Wait& w : kWaits) {
     SCOPED_TRACE(w.name);
+    const int64_t c = CheckMs(w);
     {
       // Unreadable first: the second reading is still taken, then the wait ends.
       SceneFixture f({}, {PosAt(1000, "12,34")});
-      const Trace want = {Logged(0, kFirst), Logged(w.apart, std::string(kSecond) + "12,34")};
+      const Trace want = Then(
+          Check(w, 0), {Logged(c, kFirst), Logged(c + w.apart, std::string(kSecond) + "12,34")});
       EXPECT_EQ(f.Run(w.run), want);
-      EXPECT_EQ(f.elapsed(), w.apart);
+      EXPECT_EQ(f.elapsed(), c + w.apart);
     }
     {
       SceneFixture f({Pos("12,34")}, {PosAt(1000, "")});
-      const Trace want = {Logged(0, std::string(kFirst) + "12,34"), Logged(w.apart, kSecond)};
+      const Trace want = Then(
+          Check(w, 0), {Logged(c, std::string(kFirst) + "12,34"), Logged(c + w.apart, kSecond)});
       EXPECT_EQ(f.Run(w.run), want);
-      EXPECT_EQ(f.elapsed(), w.apart);
+      EXPECT_EQ(f.elapsed(), c + w.apart);
     }
   }
 }
@@ -94,16 +108,19 @@ TEST(PositionWaitTest, AnEmptyReadingEndsTheWaitAsIfStill) {
 TEST(PositionWaitTest, ReadingsThatDifferGoOnUntilTheCharacterStops) {
   for (const Wait& w : kWaits) {
     SCOPED_TRACE(w.name);
-    const int64_t a = w.apart;
+    const int64_t a = w.apart, c = CheckMs(w);
     // The character walks during the first two pairs of readings and stands in the third.
-    SceneFixture f({Pos("100,200")}, {PosAt(1000, "101,200"), PosAt(a + 500, "102,200")});
+    SceneFixture f({Pos("100,200")}, {PosAt(1000, "101,200"), PosAt(a + 2 * c + 500, "102,200")});
     const std::string k1 = kFirst, k2 = kSecond;
-    const Trace want = {
-        Logged(0, k1 + "100,200"),     Logged(a, k2 + "101,200"),     Logged(a, k1 + "101,200"),
-        Logged(2 * a, k2 + "102,200"), Logged(2 * a, k1 + "102,200"), Logged(3 * a, k2 + "102,200"),
-    };
+    Trace want = Check(w, 0);
+    want = Then(want, {Logged(c, k1 + "100,200"), Logged(a + c, k2 + "101,200")});
+    want = Then(want, Check(w, a + c));
+    want = Then(want, {Logged(a + 2 * c, k1 + "101,200"), Logged(2 * a + 2 * c, k2 + "102,200")});
+    want = Then(want, Check(w, 2 * a + 2 * c));
+    want =
+        Then(want, {Logged(2 * a + 3 * c, k1 + "102,200"), Logged(3 * a + 3 * c, k2 + "102,200")});
     EXPECT_EQ(f.Run(w.run), want);
-    EXPECT_EQ(f.elapsed(), 3 * a);
+    EXPECT_EQ(f.elapsed(), 3 * a + 3 * c);
   }
 }
 

@@ -1,0 +1,22 @@
+// The handlers of the timed events, one per event. Each plays its event to the end and then hands
+// back to the task list.
+#pragma once
+
+#include "script/script.h"
+
+namespace qelvo {
+
+void RunPalaceEvent(Script& s);         // 楼兰地宫
+void RunFlagSacrifice(Script& s);       // 祭旗
+void RunBannerContest(Script& s);       // 王旗争夺
+void RunFreeForAll(Script& s);          // 全民乱斗
+void RunSabreContest(Script& s);        // 宝刀争霸战
+void RunFactionWar(Script& s);          // 势力争夺战
+void RunSecretOrderContest(Script& s);  // 密令争夺战
+void RunCultRealm(Script& s);           // 魔教秘境
+void RunTreasureHunt(Script& s);        // 西域探宝
+void RunThiefHunt(Script& s);           // 藏宝阁缉盗
+void RunDragonLair(Script& s);          // 葬龙魔穴
+void RunBorderEscort(Script& s);        // 边境运镖
+
+}  // namespace qelvo
