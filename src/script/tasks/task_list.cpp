@@ -7,6 +7,7 @@
 #include "script/farming/field_farming.h"
 #include "script/farming/ice_fire_farming.h"
 #include "script/farming/soul_refining.h"
+#include "script/guards/checks.h"
 #include "script/guards/panels.h"
 #include "script/guards/popups.h"
 #include "script/guards/revive.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr Region kTaskList{817, 214, 1077, 422};
 constexpr std::string_view kTitle = "ffeebb-000000";  // entry titles and some state words
 constexpr std::string_view kGreen = "00ff00-030303";  // an action that is available
-constexpr std::string_view kDelta = "222222";
+using guards::kDelta;  // the delta colour of every template search here
 
 // Where a state word of an entry found at (X, Y) is looked for.
 enum class Box {
