@@ -37,12 +37,11 @@ Point ArgReader::ReadPoint() {
   return p;
 }
 
-namespace {
-
-// Routines of the window number alone.
 RoutineEntry Plain(const char* name, void (*fn)(Script&)) {
   return {name, {}, [fn](Script& s, ArgReader&) { fn(s); }};
 }
+
+namespace {
 
 bool Fits(const std::vector<Param>& params, const std::vector<ArgValue>& args) {
   size_t i = 0;
@@ -73,10 +72,8 @@ std::string Describe(const std::vector<Param>& params) {
   return out.empty() ? "no arguments" : out;
 }
 
-}  // namespace
-
-const std::vector<RoutineEntry>& Routines() {
-  static const std::vector<RoutineEntry> kRoutines = {
+std::vector<RoutineEntry> CoreRoutines() {
+  return {
       Plain("MainLoop", MainLoop),
       Plain("DispatchTaskList", DispatchTaskList),
       Plain("LeaveIceFireIslandToTasks", LeaveIceFireIslandToTasks),
@@ -123,6 +120,19 @@ const std::vector<RoutineEntry>& Routines() {
       Plain("CheckBossesDuringEvent", CheckBossesDuringEvent),
       {"JoinEvent", {Param::kText}, [](Script& s, ArgReader& a) { JoinEvent(s, a.Text()); }},
   };
+}
+
+}  // namespace
+
+const std::vector<RoutineEntry>& Routines() {
+  static const std::vector<RoutineEntry> kRoutines = [] {
+    std::vector<RoutineEntry> all = CoreRoutines();
+    for (auto part : {BorderRoutines, BossRoutines, FieldRoutines, EventRoutines, TaskRoutines,
+                      DailyRoutines, FarmingRoutines}) {
+      for (RoutineEntry& r : part()) all.push_back(std::move(r));
+    }
+    return all;
+  }();
   return kRoutines;
 }
 
@@ -133,6 +143,13 @@ const RoutineEntry* FindRoutine(std::string_view name) {
 }
 
 void CheckArgs(const RoutineEntry& routine, const std::vector<ArgValue>& args) {
+  if (routine.known_boss && Fits(routine.params, args)) {
+    const std::string& boss = std::get<std::string>(args.front());
+    if (!routine.known_boss(boss))
+      throw ScenarioError(std::string("args: ") + routine.name + " has no member for \"" + boss +
+                          "\"");
+    return;
+  }
   if (Fits(routine.params, args)) return;
   for (const auto& alt : routine.also)
     if (Fits(alt, args)) return;

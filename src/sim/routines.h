@@ -34,7 +34,22 @@ struct RoutineEntry {
   std::function<void(Script&, ArgReader&)> run;
   // A second accepted argument list, for routines that take further arguments and ignore them.
   std::vector<std::vector<Param>> also = {};
+  // For a family with one member per boss: whether the first argument names a member.
+  bool (*known_boss)(std::string_view) = nullptr;
 };
+
+// Routines of the window number alone.
+RoutineEntry Plain(const char* name, void (*fn)(Script&));
+
+// The registry's rows, one list per area of the game, each in its own file.
+std::vector<RoutineEntry> BorderRoutines();   // priority check and border bosses
+std::vector<RoutineEntry> BossRoutines();     // world, faction and envoy bosses
+std::vector<RoutineEntry> FieldRoutines();    // field bosses and ice-fire island farming
+std::vector<RoutineEntry> EventRoutines();    // timed-event handlers
+std::vector<RoutineEntry> TaskRoutines();     // ring, border, crusade, team and advanced dungeons
+std::vector<RoutineEntry> DailyRoutines();    // single dungeons, sign-in, weapons, worship, arena,
+                                              // soul refining
+std::vector<RoutineEntry> FarmingRoutines();  // main quest and field farming
 
 // Every routine that exists, by name.
 const std::vector<RoutineEntry>& Routines();

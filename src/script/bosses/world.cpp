@@ -2,8 +2,13 @@
 
 namespace qelvo {
 
-void HuntWorldBoss(Script&, std::string_view) {
-  // Not played yet.
+// Not played yet.
+bool IsWorldBoss(std::string_view) {
+  return true;
 }
+void HuntWorldBoss(Script&, std::string_view) {}
+void KillWorldBoss(Script&, std::string_view) {}
+void TravelToWorldBoss(Script&, std::string_view) {}
+void KillWorldBossFromHall(Script&) {}
 
 }  // namespace qelvo

@@ -1,0 +1,9 @@
+#include "sim/routines.h"
+
+namespace qelvo::sim {
+
+std::vector<RoutineEntry> BossRoutines() {
+  return {};
+}
+
+}  // namespace qelvo::sim

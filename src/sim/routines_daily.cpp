@@ -1,0 +1,9 @@
+#include "sim/routines.h"
+
+namespace qelvo::sim {
+
+std::vector<RoutineEntry> DailyRoutines() {
+  return {};
+}
+
+}  // namespace qelvo::sim

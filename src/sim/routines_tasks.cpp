@@ -1,0 +1,9 @@
+#include "sim/routines.h"
+
+namespace qelvo::sim {
+
+std::vector<RoutineEntry> TaskRoutines() {
+  return {};
+}
+
+}  // namespace qelvo::sim
