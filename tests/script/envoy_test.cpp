@@ -193,24 +193,33 @@ TEST(KillEnvoyBossTest, KilledWhileWaitingRechecksOnlyWithTheOption) {
   }
 }
 
-TEST(KillEnvoyBossTest, ClosingPhasePicksUpAndUnfoldsTheMapToLeaveAgain) {
+TEST(KillEnvoyBossTest, ClosingPhasePicksUpThenRechecksOrUnfoldsTheMapToLeaveAgain) {
   // A target but no dot and no HP; the small map is folded: unfolding it shows no dot, so the
-  // fight is over. Loot list 3 lies there.
-  SceneFixture f({MapName(), Target(), Thing::Pic("打开地图2.bmp", 1050, 280),
-                  Thing::Pic("副本卷轴.bmp", 500, 300), Thing::Pic("波斯地图2.bmp", 900, 300),
-                  Thing::Pic("打开地图.bmp", 950, 310)},
-                 {Rule::OnClick({930, 344, 930, 344}, {}, {Hp()}), HpGoneAt(1600)});
-  EXPECT_THROW(f.Run(KillFirst), HandBackSignal);
-  const std::vector<std::string> logs = f.logs();
-  const std::vector<std::string> tail(logs.end() - 6, logs.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{kLeaveMap, "波斯BOSS击杀，，，，，。。。’‘’2",
-                                            "打开波斯小地图", "击杀波斯三使BOSS完毕了",
-                                            "击杀BOSS完毕了,,,,捡取中。。。。。。",
-                                            "打开波斯小地图再次离开"}));
-  EXPECT_EQ(Keys(f.trace(), 88), 100);
-  const std::vector<std::string> clicks = f.clicks();
-  const std::vector<std::string> last(clicks.end() - 4, clicks.end());
-  EXPECT_EQ(last, (std::vector<std::string>{"1055,286", "961,489", "955,316", "961,489"}));
+  // fight is over. Loot list 3 lies there. The recheck, when chosen, leaves by itself.
+  for (bool recheck : {false, true}) {
+    SCOPED_TRACE(recheck ? "recheck" : "no recheck");
+    SceneFixture f({MapName(), Target(), Thing::Pic("打开地图2.bmp", 1050, 280),
+                    Thing::Pic("副本卷轴.bmp", 500, 300), Thing::Pic("波斯地图2.bmp", 900, 300),
+                    Thing::Pic("打开地图.bmp", 950, 310)},
+                   {Rule::OnClick({930, 344, 930, 344}, {}, {Hp()}), HpGoneAt(1600)});
+    f.SetOption(kRecheckOption, recheck ? "1" : "0");
+    EXPECT_THROW(f.Run(KillFirst), HandBackSignal);
+    std::vector<std::string> want = {kLeaveMap, "波斯BOSS击杀，，，，，。。。’‘’2",
+                                     "打开波斯小地图", "击杀波斯三使BOSS完毕了",
+                                     "击杀BOSS完毕了,,,,捡取中。。。。。。"};
+    if (!recheck) want.push_back("打开波斯小地图再次离开");
+    const std::vector<std::string> logs = f.logs();
+    EXPECT_EQ(
+        std::vector<std::string>(logs.end() - static_cast<std::ptrdiff_t>(want.size()), logs.end()),
+        want);
+    EXPECT_EQ(Keys(f.trace(), 88), 100);
+    std::vector<std::string> want_clicks = {"1055,286", "961,489"};
+    if (!recheck) want_clicks.insert(want_clicks.end(), {"955,316", "961,489"});
+    const std::vector<std::string> clicks = f.clicks();
+    EXPECT_EQ(std::vector<std::string>(
+                  clicks.end() - static_cast<std::ptrdiff_t>(want_clicks.size()), clicks.end()),
+              want_clicks);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -216,6 +216,33 @@ TEST(KillFactionBossTest, ClosingPhasePressesXAHundredTimesForLootEvenWithoutAPi
   EXPECT_EQ(Count(logs, "飞羽帮BOSS击杀完毕，，，拾取中。。。。。。。。。"), 0);
 }
 
+TEST(KillFactionBossTest, AgainstTheBossHpWithoutItsDotTheFightPressesOn) {
+  // The row's dot is gone (the boss walked off the small map's mark) but its HP shows: every pass
+  // writes its line until the kill notice, 2.2 s in.
+  Rule notice;
+  notice.when = Rule::When::kElapsed;
+  notice.moment = 2200;
+  notice.add = {Notice("程堂主")};
+  SceneFixture f({MapName(), Hp(), Target()}, {notice});
+  EXPECT_THROW(f.Run(KillFirst), HandBackSignal);
+  const Trace want = Join({
+      Popups(0),
+      {Logged(800, "进入飞羽帮------BOSS地图中。。。。")},
+      Popups(800),
+      {Clicked(1220, 930, 346), Logged(1530, "飞羽帮BOSS刷新了，击杀中。。。。"),
+       Logged(1530, "击杀飞羽帮BOSS中。。。。。。。。。")},
+      Popups(1530),
+      {Clicked(1950, 930, 346), Logged(2160, "飞羽帮BOSS击杀，，，，，。。。’‘’2"),
+       Logged(2160, "奋力击杀飞羽帮BOSS中。。。。。。。。。。。。")},
+      Popups(2160),
+      {Clicked(2580, 930, 346), Logged(2790, "飞羽帮BOSS击杀，，，，，。。。’‘’2"),
+       Logged(2790, "奋力击杀飞羽帮BOSS中。。。。。。。。。。。。"),
+       Logged(2790, "飞羽帮BOSS击杀完毕，，，，，了’‘。。。’"),
+       Logged(2790, "击杀飞羽帮BOSS完毕了"), Clicked(3210, 961, 489)},
+  });
+  EXPECT_EQ(f.trace(), want);
+}
+
 TEST(KillFactionBossTest, EntryGivesUpOnThe120thPass) {
   SceneFixture f({HallHeader()});
   f.limit_ms = 60 * 60 * 1000;

@@ -32,6 +32,7 @@ constexpr Master kMasters[] = {
 };
 // clang-format on
 
+constexpr size_t kThird = 2;
 constexpr size_t kWhite = 4;
 // The last master's digits, as the kill and the recheck-and-leave read them: from the top of the
 // row above down to the bottom of its own.
@@ -108,7 +109,7 @@ struct RecheckForm {
   int near;                  // a master this close to its respawn is waited for
   bool first_line;           // whether the first master's line is written after the digits
   bool whole_white_row;      // the last master's digits read as the kill reads them
-  Point third_at, fifth_at;  // the walking points of the third and fifth masters after the digits
+  Point third_at, fifth_at;  // where the third and last masters are walked to after their digits
   bool leave_twice;
 };
 
@@ -129,8 +130,8 @@ constexpr RecheckForm kRecheckAndLeave{"打开飞羽帮小地图1", "飞羽帮�
       s.Log(m.recheck_log);
       Click(s, m.recheck);
       Delay(s, 1000);
-      KillMaster(s, m);
-      continue;  // not reached: the kill hands back
+      KillMaster(s, m);  // ends with the hand-back
+      continue;
     }
     const Region digits = form.whole_white_row && i == kWhite ? kWhiteDigits : m.row;
     if (ReadRespawn(s, digits, m.respawn_prefix) > form.near) continue;
@@ -140,7 +141,7 @@ constexpr RecheckForm kRecheckAndLeave{"打开飞羽帮小地图1", "飞羽帮�
     Click(s, m.recheck);
     Delay(s, 1000);
     Point at = m.at;
-    if (i == 2) at = form.third_at;
+    if (i == kThird) at = form.third_at;
     if (i == kWhite) at = form.fifth_at;
     KillFactionBoss(s, m.row, m.name, at);
   }
