@@ -1,0 +1,152 @@
+#include "script/bosses/faction_maps.h"
+
+#include <climits>
+
+namespace qelvo {
+namespace {
+
+constexpr Region kAnnouncements{0, 350, 345, 527};
+constexpr Region kHallList{182, 93, 348, 622};
+constexpr Region kLootArea{129, 111, 846, 474};
+
+constexpr std::string_view kRespawnDigits =
+    "c83333-222222|cc3333-222222|a13434-222222|a02a2a-222222|a23433-222222|b93433-222222|"
+    "c53333-222222|8f3232-222222|af3030-222222|ba3131-333333";
+
+constexpr int kKeyTab = 9;
+constexpr int kKeySkillOne = 49;  // 1
+constexpr int kKeyPickUp = 88;    // X
+
+}  // namespace
+
+int TextToInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > INT_MAX) value = INT_MAX;  // a garbled reading must not overflow
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+HallListRow FindInHallList(Script& s, std::string_view list_text) {
+  HallListRow row;
+  const FindResult name = FindStrFast(s, kHallList, list_text, "f3aa55-000000");
+  if (!found(name)) return row;
+  const int x = name.x, y = name.y;
+  row.at = {x, y};
+  if (found(FindStrFast(s, {x, y - 25, x + 190, y + 42}, "可击杀", "00ff00-030303"))) {
+    row.state = HallListRow::kKillable;
+  } else if (found(FindPic(s, {x + 119, y - 15, x + 160, y + 25},
+                           "等待0.bmp|等待1.bmp|等待2.bmp|等待3.bmp|等待4.bmp|等待5.bmp",
+                           "222222"))) {
+    row.state = HallListRow::kWaiting;
+  } else {
+    row.state = HallListRow::kNotDue;
+  }
+  return row;
+}
+
+FindResult FindHallHeader(Script& s) {
+  return FindPic(s, {390, 0, 717, 96}, "打开首领大厅.bmp|打开首领大厅1.bmp", "222222");
+}
+FindResult FindKillNotice(Script& s, std::string_view name) {
+  return FindStrFast(s, kAnnouncements, name, "fff09b-000000");
+}
+FindResult FindTargetFrame(Script& s) {
+  return FindColor(s, {365, 0, 581, 42}, "ff7f00-030303");
+}
+void PressTab(Script& s) {
+  KeyPress(s, kKeyTab);
+  Delay(s, 200);
+}
+void PressSkillOne(Script& s) {
+  ClickAt(s, 213, 615);
+  Delay(s, 50);
+  KeyPress(s, kKeySkillOne);
+  Delay(s, 50);
+}
+
+FindResult FindMapName(Script& s, std::string_view name) {
+  return FindStrFast(s, {880, 0, 1087, 43}, name, "ffffff-030303");
+}
+FindResult FindBuyDialog(Script& s) {
+  return FindStrFast(s, {366, 222, 505, 334}, "购买", "cc9966-000000");
+}
+FindResult FindPremiumPrompt(Script& s) {
+  return FindPic(s, {552, 476, 728, 562}, "极品.bmp", "222222");
+}
+bool BossHpShows(Script& s) {
+  return FindStrFast(s, {811, 256, 1083, 533}, "血", "cc9966-000000").x > 0;
+}
+FindResult FindGreenDot(Script& s, Region row) {
+  return FindColor(s, row, "00ff00-030303");
+}
+FindResult FindMapArrow(Script& s, std::string_view delta) {
+  return FindPic(s, {1042, 265, 1082, 309},
+                 "打开地图.bmp|打开地图1.bmp|打开地图2.bmp|打开地图4.bmp", delta);
+}
+bool UnfoldMapAt(Script& s, Point map, std::string_view log) {
+  const FindResult arrow =
+      FindPic(s, {map.x - 5, map.y - 10, map.x + 120, map.y + 31},
+              "打开地图.bmp|打开地图1.bmp|打开地图2.bmp|打开地图4.bmp", "333333");
+  if (!found(arrow)) return false;
+  s.Log(log);
+  ClickAt(s, arrow.x + 4, arrow.y + 5);
+  Delay(s, 1000);
+  return true;
+}
+
+int ReadRespawn(Script& s, Region digits, std::string_view prefix) {
+  const std::string text = Ocr(s, digits, kRespawnDigits);
+  s.Log(std::string(prefix) + text);
+  return TextToInt(text);
+}
+
+FindResult FindLootColours(Script& s) {
+  return FindColor(s, kLootArea,
+                   "933bed-000000|ff63ff-000000|fffe8b-000000|ff5afd-000000|fa45e7-000000|"
+                   "ffc167-000000|ff69f9-000000|ff4fff-000000|fc6f86-000000");
+}
+FindResult FindLootList1(Script& s) {
+  return FindPic(s, kLootArea,
+                 "残卷.bmp|残卷1.bmp|绑元.bmp|绑元1.bmp|绑元2.bmp|绑元3.bmp|卷轴.bmp|副本卷轴.bmp|"
+                 "强化石.bmp|强化石1.bmp|帽.bmp|我.bmp|我左.bmp|我右.bmp",
+                 "333333");
+}
+FindResult FindLootList2(Script& s) {
+  return FindPic(s, kLootArea,
+                 "橙色我.bmp|橙色我1.bmp|黄金1.bmp|黄金2.bmp|黄金3.bmp|橙色我左.bmp|橙色我右.bmp|"
+                 "我1.bmp|我3.bmp|我4.bmp|我5.bmp|我6.bmp|我7.bmp|我8.bmp",
+                 "333333");
+}
+FindResult FindLootList3(Script& s) {
+  return FindPic(s, kLootArea,
+                 "残卷.bmp|残卷1.bmp|绑元.bmp|绑元1.bmp|绑元2.bmp|绑元3.bmp|卷轴.bmp|副本卷轴.bmp|"
+                 "强化石.bmp|强化石1.bmp|帽.bmp",
+                 "222222");
+}
+
+int PickUpPresses(Script& s) {
+  const long long presses = 50LL * TextToInt(s.Option("编辑框_捡取时间"));
+  return presses > INT_MAX ? INT_MAX : static_cast<int>(presses);
+}
+void PressPickUp(Script& s, int presses, std::string_view log, void (*revive)(Script&)) {
+  for (int i = 0; i < presses; ++i) {
+    s.Log(log);
+    if (revive != nullptr) revive(s);
+    KeyPress(s, kKeyPickUp);
+    Delay(s, 20);
+  }
+}
+void PressPickUpHundred(Script& s) {
+  for (int i = 0; i < 100; ++i) {
+    KeyPress(s, kKeyPickUp);
+    Delay(s, 20);
+  }
+}
+
+}  // namespace qelvo
