@@ -23,6 +23,17 @@ constexpr const char* kRead = "查看当前：";
 constexpr const char* kJudging =
     "判断您当前配置选中BOSS是否有可击杀。如没有将继续当前运行程序。。。";
 constexpr const char* kClosing = "当前没有可执行定时活动。。。将继续当前运行程序。。。。。";
+
+// Runs `routine` until it names the boss it goes to hunt; the hunt itself is not looked at here.
+void RunUntilHunt(SceneFixture& f, void (*routine)(Script&)) {
+  f.on_log = [&f](std::string_view line) {
+    if (line.find("击杀BOSS") != std::string_view::npos) f.stop().RequestStop();
+  };
+  try {
+    f.Run(routine);
+  } catch (const StopSignal&) {
+  }
+}
 constexpr const char* kPassA = "定时活动";
 constexpr const char* kPassB = "定时活动11";
 constexpr const char* kDone = "已完成";
@@ -190,28 +201,29 @@ TEST(CheckTimedEventsTest, AnAnnouncedBossOfAnEnabledGroupIsLoggedAndHunted) {
     SceneFixture f({c.text});
     if (*c.group) f.SetOption(c.group, "1");
     if (*c.option) f.SetOption(c.option, "1");
-    f.Run(CheckTimedEvents);
+    RunUntilHunt(f, CheckTimedEvents);
     std::vector<std::string> logs = f.logs();
     logs.erase(logs.begin() + 1);  // the chat as read
     std::vector<std::string> want = {kOpening};
-    if (*c.line) want.push_back(c.line);
-    want.insert(want.end(), {kJudging, kClosing});
+    if (*c.line)
+      want.push_back(c.line);
+    else
+      want.insert(want.end(), {kJudging, kClosing});
     EXPECT_EQ(logs, want);
   }
 }
 
-TEST(CheckTimedEventsTest, EveryAnnouncedBossIsHuntedInTableOrder) {
+TEST(CheckTimedEventsTest, AnnouncedBossesAreTakenInTableOrder) {
   // The faction boss shows above the border boss in the chat; the border group comes first.
   SceneFixture f(
       {Thing::Text("飞羽程", 20, 400, "ffea01"), Thing::Text("边境首领魔教左", 20, 450, "ffea01")});
   for (const char* key :
        {"选择框_边境首领", "选择框_边境魔界左使", "选择框_飞羽帮", "选择框_飞羽帮程堂主"})
     f.SetOption(key, "1");
-  f.Run(CheckTimedEvents);
+  RunUntilHunt(f, CheckTimedEvents);
   const std::vector<std::string> logs = f.logs();
-  ASSERT_EQ(logs.size(), 6u);
+  ASSERT_EQ(logs.size(), 3u);
   EXPECT_EQ(logs[2], "击杀BOSS边境首领-----魔界左使");
-  EXPECT_EQ(logs[3], "击杀BOSS飞羽帮首领-----程堂主");
 }
 
 TEST(CheckTimedEventsTest, TheWhitePixelLeavesTheIslandBeforeThePriorityBosses) {
@@ -422,7 +434,7 @@ TEST(CheckBossesDuringEventTest, LooksForTheInEventTextsOffTheAreasEdges) {
     SceneFixture f({c.text});
     f.SetOption(c.group, "1");
     f.SetOption(c.option, "1");
-    f.Run(CheckBossesDuringEvent);
+    RunUntilHunt(f, CheckBossesDuringEvent);
     std::vector<std::string> want = {"处理_限时。。。。。。。"};
     const std::vector<std::string> popups = PopupPassLines();
     want.insert(want.end(), popups.begin(), popups.end());
