@@ -123,6 +123,32 @@ TEST(KillBorderBossTest, AnotherPlayersKillOnlyNotesTheLoot) {
   EXPECT_EQ(f.elapsed(), w.ms);
 }
 
+TEST(KillBorderBossTest, TheFightEndsWhenTheUnfoldedMapNoLongerShowsTheRowKillable) {
+  SceneFixture f(
+      {WildsName(), Thing::Text("血", 900, 400, "cc9966"), Thing::Pic("打开地图2.bmp", 1050, 280)});
+  f.Run(Kill);
+
+  TraceBuilder w = InMap();
+  w.Popups().Click(883, 450).Wait(200).Log("打开边境小地图2").Click(1054, 285).Wait(1000);
+  w.Log("边境首领刷新剩余时间：").Log("发现边境BOSS。。。。。。。。");
+  // Nothing targeted: Tab, then the small map unfolded again.
+  w.Log("击杀边境BOSS中")
+      .Popups()
+      .Log("当前BOSS前往坐标X:" + std::string("883"))
+      .Log("当前BOSS前往坐标Y:" + std::string("450"));
+  w.Click(883, 450).Wait(100).Key(9).Wait(200);
+  w.Log("边境地图.....。。。1。2")
+      .Log("打开边境小地图。。。。1")
+      .Click(1054, 285)
+      .Wait(500)
+      .Log("边境地图.....。。。。13");
+  w.Wait(300).Popups().Log("击杀边境BOSS完毕了").Wait(300);
+  w.Log("打开边境小地图").Click(1054, 285).Wait(1000);
+  w.Wait(600);
+  EXPECT_EQ(f.trace(), w.trace);
+  EXPECT_EQ(f.elapsed(), w.ms);
+}
+
 TEST(KillBorderBossTest, TheRespawnTimeDecidesBetweenGivingUpAndWaiting) {
   struct Case {
     const char* read;  // the red digits beside the row
