@@ -648,6 +648,17 @@ TEST(GoToFieldBossTest, EachBossHasItsLinesRowAndGoButton) {
   }
 }
 
+TEST(GoToFieldBossTest, AValueNamingNoBossOnlyOpensTheHall) {
+  for (const char* value : {"0", "12", "", "01"}) {
+    SCOPED_TRACE(value);
+    SceneFixture f(FieldWorld({{300, 150}}), FieldWorldRules());
+    f.Run([&](Script& s) { GoToFieldBoss(s, value); });
+    Expect want;
+    want.Log("BOSS_打开野外首领BBB..........").OpenHall(false);
+    EXPECT_EQ(f.trace(), want.trace());
+  }
+}
+
 TEST(HuntFieldBossesTest, SlotOneIsHuntedWithoutItsMark) {
   struct Case {
     const char* value;

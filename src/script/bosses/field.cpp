@@ -169,7 +169,7 @@ constexpr std::string_view kOneHit = "选择框_杀一刀";
 // The differences between slot 1's fight and that of slots 2 to 11.
 struct KillLoop {
   int limit;               // iterations before giving up on a boss that never dies
-  bool wait_before_halls;  // the 300 ms wait of step 2 comes before the halls check
+  bool wait_before_halls;  // its 300 ms wait comes before the look for other halls
 };
 constexpr KillLoop kSlotOneFight{119, false};
 constexpr KillLoop kOrderedFight{59, true};
@@ -263,7 +263,7 @@ void Fight(Script& s, std::string_view boss, const KillLoop& loop) {
       }
     }
 
-    // The bosses spawn on the half hour after these hours.
+    // A burst when one of the field-boss half hours comes round, once per fight.
     if (!time_burst_done && IsTimeBurstMinute(s)) {
       BurstSkills(s);
       time_burst_done = true;
