@@ -25,13 +25,19 @@ constexpr const char* kJudging =
 constexpr const char* kClosing = "当前没有可执行定时活动。。。将继续当前运行程序。。。。。";
 
 // Runs `routine` until it names the boss it goes to hunt; the hunt itself is not looked at here.
-void RunUntilHunt(SceneFixture& f, void (*routine)(Script&)) {
+// Runs `routine` until it names the boss it goes to hunt, or until `limit_ms` when a hunt starts
+// without naming its boss; the hunt itself is not looked at here. True when the routine returned
+// by itself.
+bool RunUntilHunt(SceneFixture& f, void (*routine)(Script&), int64_t limit_ms = 60'000) {
+  f.limit_ms = limit_ms;
   f.on_log = [&f](std::string_view line) {
     if (line.find("击杀BOSS") != std::string_view::npos) f.stop().RequestStop();
   };
   try {
     f.Run(routine);
+    return true;
   } catch (const StopSignal&) {
+    return false;
   }
 }
 constexpr const char* kPassA = "定时活动";
@@ -153,20 +159,23 @@ TEST(CheckTimedEventsTest, FieldBossesAreHuntedInTheirMinutesAndOnTheirAnnouncem
     SceneFixture f(screen, {}, {}, At(14, c.hour, c.minute));
     if (c.option) f.SetOption(kFieldOption, "1");
     f.SetOption("组合框_野外BOSS1", "3");
-    f.Run(CheckTimedEvents);
-    EXPECT_EQ(Count(f.logs(), kFieldLine), c.runs);
-    EXPECT_EQ(Count(f.logs(), kFieldFound), c.runs);
-    EXPECT_EQ(f.elapsed(), 300 + 600 * c.runs);
+    const bool returned = RunUntilHunt(f, CheckTimedEvents);
+    // The hunt hands back at its end, so one check starts at most one.
+    EXPECT_EQ(Count(f.logs(), kFieldLine), c.runs > 0 ? 1 : 0);
+    EXPECT_EQ(returned, c.runs == 0);
+    if (c.runs == 0) {
+      EXPECT_EQ(f.elapsed(), 300);
+    }
   }
 }
 
-TEST(CheckTimedEventsTest, TheFieldBossSequenceWaitsAfterItsHunt) {
+TEST(CheckTimedEventsTest, TheFieldBossMinuteIsNamedRightAfterTheChatIsRead) {
   SceneFixture f({}, {}, {}, At(14, 18, 28));
   f.SetOption(kFieldOption, "1");
-  f.SetOption("组合框_野外BOSS1", "11");  // outside "0" to "10": no direct kill, the rest the same
-  const Trace want = {Logged(0, kOpening),      Logged(300, kRead),    Logged(300, kFieldLine),
-                      Logged(300, kFieldFound), Logged(900, kJudging), Logged(900, kClosing)};
-  EXPECT_EQ(f.Run(CheckTimedEvents), want);
+  f.SetOption("组合框_野外BOSS1", "11");
+  RunUntilHunt(f, CheckTimedEvents);
+  const Trace want = {Logged(0, kOpening), Logged(300, kRead), Logged(300, kFieldLine)};
+  EXPECT_EQ(f.trace(), want);
 }
 
 struct Announcement {
@@ -228,9 +237,14 @@ TEST(CheckTimedEventsTest, AnnouncedBossesAreTakenInTableOrder) {
 
 TEST(CheckTimedEventsTest, TheWhitePixelLeavesTheIslandBeforeThePriorityBosses) {
   SceneFixture f({Thing::Pixel("ffffff", 680, 10)});
-  f.Run(CheckTimedEvents);
-  // LeaveIceFireIsland's look takes its 300 ms.
-  EXPECT_EQ(f.elapsed(), 600);
+  f.on_log = [&f](std::string_view line) {
+    if (line == "关闭已打开") f.stop().RequestStop();
+  };
+  EXPECT_THROW(f.Run(CheckTimedEvents), StopSignal);
+  // LeaveIceFireIsland's look takes its 300 ms, the dungeon exits 100 ms; then the border map's
+  // panels are closed.
+  const Trace want = {Logged(0, kOpening), Logged(300, kRead), Logged(700, "关闭已打开")};
+  EXPECT_EQ(f.trace(), want);
 }
 
 // A scene where the event panel answers at once.
@@ -429,17 +443,22 @@ TEST(CheckBossesDuringEventTest, LooksForTheInEventTextsOffTheAreasEdges) {
        Thing::Text("边境首领魔教右", 20, 400, "ffea01"),
        "限时活动中。。。击杀BOSS边境首领------魔界右使"},
   };
-  for (const Announcement& c : cases) {
+  // The dragon king is hunted without a line of its own.
+  const bool hunted[] = {true, false, false, true, true};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Announcement& c = cases[i];
     SCOPED_TRACE(c.what);
     SceneFixture f({c.text});
     f.SetOption(c.group, "1");
     f.SetOption(c.option, "1");
-    RunUntilHunt(f, CheckBossesDuringEvent);
+    EXPECT_EQ(RunUntilHunt(f, CheckBossesDuringEvent, 20'000), !hunted[i]);
     std::vector<std::string> want = {"处理_限时。。。。。。。"};
     const std::vector<std::string> popups = PopupPassLines();
     want.insert(want.end(), popups.begin(), popups.end());
     if (*c.line) want.push_back(c.line);
-    EXPECT_EQ(f.logs(), want);
+    std::vector<std::string> logs = f.logs();
+    if (hunted[i] && logs.size() > want.size()) logs.resize(want.size());
+    EXPECT_EQ(logs, want);
   }
 }
 
