@@ -166,6 +166,14 @@ TEST(RunTeamDungeonsTest, EachEnabledRowIsLookedAtAndTheLastOneAfterScrolling) {
       EXPECT_EQ(Count(f.logs(), kRowFound), 1u);
     }
     EXPECT_EQ(f.clicks(), clicks);
+    // Each scroll click is followed by a pause of 10 to 30 ms of its own.
+    std::vector<int64_t> scrolls;
+    for (const TraceRecord& r : f.trace())
+      if (r.kind == "click" && r.detail == "660,540") scrolls.push_back(r.ms);
+    for (size_t i = 1; i < scrolls.size(); ++i) {
+      EXPECT_GE(scrolls[i] - scrolls[i - 1], 230 + 10);
+      EXPECT_LE(scrolls[i] - scrolls[i - 1], 230 + 30);
+    }
   }
 }
 
