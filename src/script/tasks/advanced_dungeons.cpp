@@ -1,9 +1,186 @@
 #include "script/tasks/advanced_dungeons.h"
 
-namespace qelvo {
+#include <string_view>
 
-void RunAdvancedDungeons(Script&, int, int) {
-  // Not played yet: the task is left as the game shows it.
+#include "script/events/timed_events.h"
+#include "script/guards/popups.h"
+#include "script/tasks/ring_entry.h"
+
+namespace qelvo {
+namespace {
+
+using tasks::kDelta;
+using tasks::kGreen;
+
+constexpr std::string_view kAdvancedEntry = "进阶";
+constexpr std::string_view kPendingWord = "待通关进阶副本";
+constexpr std::string_view kBrown = "cd9d51-000000";
+
+// The three slots of a page: where each is read, where it starts, and the line after it.
+struct Slot {
+  Region where;
+  Point start;
+  std::string_view log;
+};
+
+constexpr Slot kSlots[] = {
+    {{182, 458, 400, 604}, {283, 560}, "第一个进阶副本"},
+    {{418, 458, 668, 604}, {540, 560}, "第二个进阶副本"},
+    {{698, 458, 905, 604}, {795, 560}, "第三个进阶副本"},
+};
+
+constexpr Region kInsideWordArea{831, 198, 1088, 531};
+constexpr Point kCloseHall{930, 62};
+constexpr Point kExit{1045, 27};
+constexpr int kHallPasses = 80;
+
+void TrySlots(Script& s) {
+  for (const Slot& slot : kSlots) {
+    TryAdvancedSlot(s, slot.where.x1, slot.where.y1, slot.where.x2, slot.where.y2, slot.start.x,
+                    slot.start.y);
+    s.Log(slot.log);
+  }
+}
+
+FindResult InsideWord(Script& s) {
+  return FindStrFast(s, kInsideWordArea, "怪物", kBrown);
+}
+
+// Inside a dungeon the bosses are looked at only when the player asked for it.
+void Quietly(Script& s) {
+  ClearPopups(s);
+  if (s.On("选择框_副本优先检测BOSS")) CheckTimedEvents(s);
+}
+
+}  // namespace
+
+void RunAdvancedDungeons(Script& s, int x, int y) {
+  bool open = false;
+  for (int pass = 0; pass < kHallPasses && !open; ++pass) {
+    ClearPopups(s);
+    CheckTimedEvents(s);
+    Delay(s, 500);
+    const FindResult word = FindStrFast(s, tasks::EntryLine({x, y}), kPendingWord, kGreen);
+    // The very line the team dungeons write here.
+    s.Log("接取待通关组队副本任务");
+    if (found(word)) ClickAt(s, word.x + 10, word.y + 5);
+    Delay(s, 500);
+    const FindResult hall = FindPic(s, {390, 0, 717, 96}, "打开活动大厅.bmp", kDelta);
+    open = hall.x >= 0 || hall.y >= 0;
+  }
+  if (!open) {
+    s.Log("未开始进阶副本中。。。。重新寻找任务中了。。。。。。。。.......");
+    HandBack(s);
+  }
+  TrySlots(s);
+  NextAdvancedPage(s);
+}
+
+void TryAdvancedSlot(Script& s, int x1, int y1, int x2, int y2, int click_x, int click_y) {
+  const Region slot{x1, y1, x2, y2};
+  Delay(s, 500);
+  if (found(FindStrFast(s, slot, "花费", "ff9900-000000"))) {
+    s.Log("需要元宝进行任务");
+    return;
+  }
+  // The level requirement is written green when the character meets it.
+  const FindResult level = FindStrFast(s, slot, "等级", kBrown);
+  if (!found(level)) return;
+  Delay(s, 300);
+  const Region beside{level.x, level.y - 4, level.x + 50, level.y + 14};
+  if (!found(FindColor(s, beside, kGreen))) return;
+  Delay(s, 300);
+  if (!found(FindPic(s, slot, "可以通关.bmp", kDelta))) {
+    NextAdvancedPage(s);
+    return;
+  }
+  s.Log("副本准备开始");
+  ClickAt(s, click_x, click_y);
+  // A dungeon cleared before is swept at once; a new one is entered and fought.
+  for (;;) {
+    ClearPopups(s);
+    CheckTimedEvents(s);
+    Delay(s, 300);
+    const FindResult sweep = FindPic(s, {431, 342, 652, 450}, "扫荡确定.bmp|扫荡确定1.bmp", kDelta);
+    if (found(sweep)) {
+      ClickAt(s, sweep.x + 10, sweep.y + 5);
+      s.Log("关闭进阶副本");
+      ClickAt(s, kCloseHall.x, kCloseHall.y);
+      HandBack(s);
+    }
+    if (found(InsideWord(s))) {
+      s.Log("挑战进阶副本");
+      FightAdvancedDungeon(s);
+    }
+  }
+}
+
+void FightAdvancedDungeon(Script& s) {
+  FindResult inside;
+  do {
+    Quietly(s);
+    Delay(s, 500);
+    inside = InsideWord(s);
+  } while (inside.x < 0 && inside.y < 0);
+  s.Log("进阶副本中");
+  FindResult close;
+  do {
+    Quietly(s);
+    Delay(s, 500);
+    close = FindStrFast(s, {442, 175, 1082, 627}, "关闭", "f3aa55-000000");
+    s.Log("进阶副本杀怪中");
+  } while (close.x < 0 && close.y < 0);
+  s.Log("进阶副本击杀完毕了！！");
+  ClickAt(s, close.x + 10, close.y + 5);
+  Delay(s, 1000);
+  Quietly(s);
+  Delay(s, 1000);
+  Quietly(s);
+  s.Log("退出副本");
+  ClickAt(s, kExit.x, kExit.y);
+  NextAdvancedStep(s);
+}
+
+void NextAdvancedStep(Script& s) {
+  bool chosen = false;
+  FindResult entry;
+  while (!chosen) {
+    ClearPopups(s);
+    CheckTimedEvents(s);
+    Delay(s, 2000);
+    entry = FindStrFast(s, tasks::kTaskList, kAdvancedEntry, tasks::kTitleColor);
+    if (!found(entry)) break;
+    s.Log("发现进阶任务");
+    ClearPopups(s);
+    CheckTimedEvents(s);
+    Delay(s, 1000);
+    const FindResult word =
+        FindStrFast(s, tasks::EntryLine({entry.x, entry.y}), kPendingWord, kGreen);
+    if (!found(word)) continue;
+    s.Log("接取待通关进阶副本任务");
+    ClickAt(s, word.x + 10, word.y + 5);
+    chosen = true;
+  }
+  if (chosen) RunAdvancedDungeons(s, entry.x, entry.y);
+  HandBack(s);
+}
+
+void NextAdvancedPage(Script& s) {
+  ClearPopups(s);
+  CheckTimedEvents(s);
+  Delay(s, 500);
+  if (found(FindPic(s, {880, 266, 962, 389}, "箭头标志.bmp", kDelta))) {
+    // Three clicks on the arrow bring the next three slots.
+    for (int i = 0; i < 3; ++i) {
+      s.Log("点击箭头翻页");
+      ClickAt(s, 925, 324);
+      Delay(s, 500);
+    }
+    TrySlots(s);
+  }
+  s.Log("关闭进阶副本");
+  ClickAt(s, kCloseHall.x, kCloseHall.y);
+  HandBack(s);
 }
 
 }  // namespace qelvo
