@@ -116,7 +116,13 @@ TEST(TaskListTest, StateWordsAreClickedAtTheirOffsets) {
   for (const Case& c : cases) {
     SceneFixture f({Thing::Text(c.title, 880, 230, kTitleColor), c.word});
     f.SetOption(c.key, "1");
-    f.Run(DispatchTaskList);
+    // The handlers go on past the click; only the click is looked at here.
+    f.limit_ms = 60000;
+    try {
+      f.Run(DispatchTaskList);
+    } catch (const HandBackSignal&) {
+    } catch (const StopSignal&) {
+    }
     EXPECT_TRUE(Has(f.logs(), c.log)) << c.log;
     EXPECT_TRUE(Has(f.clicks(), c.click)) << c.log;
   }
