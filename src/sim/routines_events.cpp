@@ -1,3 +1,6 @@
+#include <stdexcept>
+#include <string>
+
 #include "script/events/event_steps.h"
 #include "script/events/handlers.h"
 #include "sim/routines.h"
@@ -7,8 +10,20 @@ namespace qelvo::sim {
 std::vector<RoutineEntry> EventRoutines() {
   return {
       Plain("EventBossCheck", EventBossCheck),
-      // Its log line is an argument, as the handlers name it ("死亡复活处理" for most).
-      {"EventRevive", {Param::kText}, [](Script& s, ArgReader& a) { EventRevive(s, a.Text()); }},
+      // The log line may be left out, as the handlers mostly do: the usual line is written then.
+      {"EventRevive",
+       {Param::kText},
+       [](Script& s, ArgReader& a) {
+         std::string line;
+         try {
+           line = a.Text();
+         } catch (const std::out_of_range&) {
+           EventRevive(s);
+           return;
+         }
+         EventRevive(s, line);
+       },
+       {{}}},
       Plain("ClickEventAutoFarm", ClickEventAutoFarm),
       Plain("RunPalaceEvent", RunPalaceEvent),
       Plain("FarmInPalace", FarmInPalace),

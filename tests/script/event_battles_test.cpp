@@ -62,6 +62,25 @@ TEST(FlagSacrificeTest, EndsWhenTheMapNameIsGone) {
                            .trace());
 }
 
+TEST(FlagSacrificeTest, AMapNameOnTheTopEdgeIsAnArrivalButNotAFoundMap) {
+  // The first look and the fight loop want both coordinates positive; the entry loop does not.
+  SceneFixture f({Thing::Text("新月洼", 900, 0, "ffffff")}, {}, {}, Today(12, 5));
+  ASSERT_TRUE(HandsBack(f, RunFlagSacrifice));
+  EXPECT_EQ(f.trace(), Steps()
+                           .Popups()
+                           .Wait(3000)
+                           .Log("进入祭旗限时活动中。。。。。。。。。")
+                           .Log("进入祭旗活动")
+                           .Wait(300)
+                           .Key(86)
+                           .Popups()
+                           .Wait(3000)
+                           .Log("祭旗限时活动中。。。。。。。。。")
+                           .Log("祭旗活动结束")
+                           .Wait(3000)
+                           .trace());
+}
+
 // ---------------------------------------------------------------------------------------------
 // 王旗争夺
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "event_trace.h"
+#include "sim/routines.h"
 
 namespace qelvo::test {
 namespace {
@@ -193,6 +194,40 @@ TEST(EventMarksTest, TwiceADayEventsMarkTheRunByTheHourItEnds) {
   }
   f.marks().SetCaption("透明标签_魔教秘境", "已完成");
   EXPECT_TRUE(EventDone(f.script(), "透明标签_魔教秘境"));
+}
+
+}  // namespace
+}  // namespace qelvo::test
+
+namespace qelvo::test {
+namespace {
+
+using sim::Thing;
+
+TEST(EventRoutinesTest, EveryEventRoutineRunsByNameAndTheReviveLineMayBeLeftOut) {
+  for (const char* name :
+       {"EventBossCheck", "EventRevive", "ClickEventAutoFarm", "RunPalaceEvent", "FarmInPalace",
+        "RunFlagSacrifice", "RunBannerContest", "RunFreeForAll", "RunSabreContest", "RunFactionWar",
+        "RunSecretOrderContest", "RunCultRealm", "RunTreasureHunt", "RunThiefHunt", "RunDragonLair",
+        "LeaveDragonLair", "RunBorderEscort", "TalkToEscortNpcs", "DriveEscort"}) {
+    EXPECT_NE(sim::FindRoutine(name), nullptr) << name;
+  }
+  const sim::RoutineEntry& revive = *sim::FindRoutine("EventRevive");
+  const std::vector<sim::ArgValue> none;
+  const std::vector<sim::ArgValue> line(1, sim::ArgValue(std::string("楼兰地宫死亡复活处理")));
+  const std::vector<sim::ArgValue> number(1, sim::ArgValue(int64_t{1}));
+  EXPECT_NO_THROW(sim::CheckArgs(revive, none));
+  EXPECT_NO_THROW(sim::CheckArgs(revive, line));
+  EXPECT_THROW(sim::CheckArgs(revive, number), sim::ScenarioError);
+  EXPECT_THROW(sim::CheckArgs(*sim::FindRoutine("RunCultRealm"), line), sim::ScenarioError);
+
+  for (const std::vector<sim::ArgValue>* args : {&none, &line}) {
+    SceneFixture f({Thing::Text("死亡", 500, 200, "996633")});
+    sim::ArgReader reader(*args);
+    revive.run(f.script(), reader);
+    EXPECT_EQ(f.logs(),
+              std::vector<std::string>{args == &line ? "楼兰地宫死亡复活处理" : "死亡复活处理"});
+  }
 }
 
 }  // namespace
