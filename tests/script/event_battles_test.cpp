@@ -153,6 +153,29 @@ TEST(BannerContestTest, TheCallToArmsIsAnsweredAndTheFightGoesOn) {
   EXPECT_EQ(Count(f.logs(), "王旗争夺限时活动中。。。。。。。。。。。。"), 1u);
 }
 
+TEST(BannerContestTest, WithHealthShownItWaitsToStandStillAndPlaysTheSkillBarUntilTheEnd) {
+  SceneFixture f({Thing::Text("冰", 900, 20, "ffffff"), Thing::Text("血", 900, 300, "cc9966"),
+                  Thing::Pic("退出.bmp", 900, 500)},
+                 {}, {}, Today(21, 29, 53));
+  f.SetOption("选择框_技能1", "1");
+  f.SetOption("选择框_技能9", "1");
+  ASSERT_TRUE(HandsBack(f, RunBannerContest));
+  // Two passes before 21:30, each: the position twice, slot one, then skill nine behind the
+  // back-quote key.
+  const std::vector<std::string> logs = f.logs();
+  EXPECT_EQ(Count(logs, "当前坐标1："), 2u);
+  EXPECT_EQ(Count(logs, "王旗争夺限时活动中。。。。。。。。。。。。"), 2u);
+  std::vector<std::string> keys;
+  for (const TraceRecord& r : f.trace())
+    if (r.kind != "log") keys.push_back(r.kind + " " + r.detail);
+  const std::vector<std::string> pass = {"click 214,616", "keydown 192", "keyup 192", "key 229"};
+  std::vector<std::string> want = pass;
+  want.insert(want.end(), pass.begin(), pass.end());
+  want.insert(want.end(), {"click 869,355", "click 911,506"});
+  EXPECT_EQ(keys, want);
+  EXPECT_EQ(f.marks().Caption("透明标签_王旗争夺"), "已完成");
+}
+
 // ---------------------------------------------------------------------------------------------
 // 全民乱斗
 
