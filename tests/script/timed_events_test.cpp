@@ -255,12 +255,36 @@ struct EventScene {
     markers.push_back(PanelText());
     return markers;
   }
-  // The lines between kJudging and kClosing.
+  // The handlers play their events for real. Those that test their own mark return at once when
+  // it is set as they start, as they set it themselves when their event ends.
+  void MarkDoneAsItStarts(std::string event) {
+    f.on_log = [this, event](std::string_view line) {
+      if (line == event) f.marks().captions["透明标签_" + event] = "已完成";
+    };
+  }
+  // The others are stopped as their handler starts: after the `nth` line `line`.
+  void StopAt(std::string line, int nth = 1) {
+    f.on_log = [this, line, nth, seen = 0](std::string_view l) mutable {
+      if (l == line && ++seen == nth) f.stop().RequestStop();
+    };
+  }
+  // Runs the check; true when it was stopped.
+  bool Check() {
+    try {
+      f.Run(CheckTimedEvents);
+    } catch (const StopSignal&) {
+      stopped = true;
+    }
+    return stopped;
+  }
+  // The lines between kJudging and kClosing (or the end, when stopped).
   std::vector<std::string> Walk() {
     std::vector<std::string> logs = f.logs();
     auto from = std::find(logs.begin(), logs.end(), kJudging);
-    auto to = std::find(logs.begin(), logs.end(), kClosing);
-    EXPECT_EQ(to, logs.end() - 1);
+    auto to = stopped ? logs.end() : std::find(logs.begin(), logs.end(), kClosing);
+    if (!stopped) {
+      EXPECT_EQ(to, logs.end() - 1);
+    }
     // Without the lines of the pop-up pass run while the event panel is awaited.
     const std::vector<std::string> popups = PopupPassLines();
     std::vector<std::string> walk;
@@ -269,6 +293,7 @@ struct EventScene {
     return walk;
   }
   SceneFixture f;
+  bool stopped = false;
 };
 
 TEST(CheckTimedEventsTest, PassAJoinsAnOpenEventUnlessItsMarkSaysDone) {
@@ -282,7 +307,8 @@ TEST(CheckTimedEventsTest, PassAJoinsAnOpenEventUnlessItsMarkSaysDone) {
     EventScene e(14, 19, 30, {EndedText()});
     e.f.SetOption("选择框_葬龙魔穴", "1");
     e.f.marks().captions["透明标签_葬龙魔穴"] = c.mark;
-    e.f.Run(CheckTimedEvents);
+    e.MarkDoneAsItStarts("葬龙魔穴");
+    EXPECT_FALSE(e.Check());
     std::vector<std::string> want = {kPassA, "1930"};
     if (c.joins) want.push_back("葬龙魔穴");
     EXPECT_EQ(e.Walk(), want);
@@ -312,35 +338,46 @@ TEST(CheckTimedEventsTest, TheTwiceADayRowsTestTheirOwnMarkAndLogItInPassA) {
     EventScene e(14, c.hour, c.minute, {EndedText()});
     e.f.SetOption("选择框_藏宝阁缉盗", "1");
     e.f.marks().captions["透明标签_藏宝阁缉盗"] = c.mark;
-    e.f.Run(CheckTimedEvents);
+    // The thief hunt tests no mark: it is stopped after JoinEvent's line.
+    e.StopAt("藏宝阁缉盗", *c.mark ? 1 : 2);
+    EXPECT_EQ(e.Check(), c.walk.size() > 2);
     EXPECT_EQ(e.Walk(), c.walk);
   }
 }
 
 TEST(CheckTimedEventsTest, ThePalaceAndTheEscortOpenAtTheirWindowsEdges) {
+  // Each on its own: the palace plays on until 15:30, so its run is stopped as it starts.
   struct Case {
     int hour, minute;
-    std::vector<std::string> walk;
+    bool palace;  // joined when its option is on
+    bool escort;
   };
   const Case cases[] = {
-      {15, 0, {kPassA, "1500"}},
-      {15,
-       1,
-       {kPassA, "1501", "定时活动楼兰地宫", "定时活动11111", "定时活动22222222", "边境运镖"}},
-      {15,
-       29,
-       {kPassA, "1529", "定时活动楼兰地宫", "定时活动11111", "定时活动22222222", "边境运镖"}},
-      {15, 30, {kPassA, "1530", "定时活动11111", "定时活动22222222", "边境运镖"}},
-      {16, 59, {kPassA, "1659", "定时活动11111", "定时活动22222222", "边境运镖"}},
-      {17, 0, {kPassA, "1700"}},
+      {15, 0, false, false}, {15, 1, true, true},   {15, 29, true, true},
+      {15, 30, false, true}, {16, 59, false, true}, {17, 0, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.walk[1]);
+    const std::string number = std::to_string(c.hour * 100 + c.minute);
+    SCOPED_TRACE(number);
+    {
+      EventScene e(14, c.hour, c.minute, {EndedText()});
+      e.f.SetOption("选择框_楼兰地宫", "1");
+      e.StopAt("定时活动楼兰地宫");
+      EXPECT_EQ(e.Check(), c.palace);
+      std::vector<std::string> want = {kPassA, number};
+      if (c.palace)
+        want.push_back("定时活动楼兰地宫");
+      else if (c.escort)
+        want.push_back("定时活动11111");
+      EXPECT_EQ(e.Walk(), want);
+    }
     EventScene e(14, c.hour, c.minute, {EndedText()});
-    e.f.SetOption("选择框_楼兰地宫", "1");
     e.f.SetOption("选择框_边境运镖", "1");
-    e.f.Run(CheckTimedEvents);
-    EXPECT_EQ(e.Walk(), c.walk);
+    e.MarkDoneAsItStarts("边境运镖");
+    EXPECT_FALSE(e.Check());
+    std::vector<std::string> want = {kPassA, number};
+    if (c.escort) want.insert(want.end(), {"定时活动11111", "定时活动22222222", "边境运镖"});
+    EXPECT_EQ(e.Walk(), want);
   }
 }
 
@@ -370,7 +407,8 @@ TEST(CheckTimedEventsTest, TheEveningBattleIsTheWeekdays) {
     // Every battle is enabled; only the day's can be joined.
     for (const char* key : {"选择框_宝刀争霸战", "选择框_势力争夺战", "选择框_密令争夺战"})
       e.f.SetOption(key, "1");
-    e.f.Run(CheckTimedEvents);
+    if (*c.event) e.MarkDoneAsItStarts(c.event);
+    EXPECT_FALSE(e.Check());
     std::vector<std::string> want = {kPassA, "2030", std::string(kToday) + c.weekday};
     if (*c.event) want.push_back(c.event);
     EXPECT_EQ(e.Walk(), want);
@@ -386,17 +424,13 @@ TEST(CheckTimedEventsTest, TheDaysBattleIsSkippedWhenDone) {
 }
 
 TEST(CheckTimedEventsTest, BothPassesRunAndTheSecondSeesTheMarkTheFirstLeft) {
-  EventScene e(14, 15, 10, {EndedText(), ScorePic()});
-  e.f.SetOption("选择框_楼兰地宫", "1");
+  EventScene e(14, 15, 31, {EndedText(), ScorePic()});
   e.f.SetOption("选择框_边境运镖", "1");
   // As the escort's handler does when its event ends.
-  e.f.on_log = [&](std::string_view line) {
-    if (line == "边境运镖") e.f.marks().captions["透明标签_边境运镖"] = kDone;
-  };
-  e.f.Run(CheckTimedEvents);
-  const std::vector<std::string> want = {
-      kPassA, "1510", "定时活动楼兰地宫", "定时活动11111",  "定时活动22222222", "边境运镖",
-      kPassB, "1510", "定时活动楼兰地宫", "定时活动1111122"};
+  e.MarkDoneAsItStarts("边境运镖");
+  EXPECT_FALSE(e.Check());
+  const std::vector<std::string> want = {kPassA,     "1531", "定时活动11111", "定时活动22222222",
+                                         "边境运镖", kPassB, "1531",          "定时活动1111122"};
   EXPECT_EQ(e.Walk(), want);
 }
 
@@ -415,7 +449,11 @@ TEST(JoinEventTest, ClicksTheEventListUntilItsPanelShowsThenEntersAndHandsOver) 
   r.moment = 2000;
   r.add = {PanelText()};
   SceneFixture f({}, {r});
-  f.Run([](Script& s) { JoinEvent(s, "祭旗"); });
+  // The flag rite's handler plays on; it is stopped as it starts.
+  f.on_log = [&](std::string_view line) {
+    if (line == "祭旗") f.stop().RequestStop();
+  };
+  EXPECT_THROW(f.Run([](Script& s) { JoinEvent(s, "祭旗"); }), StopSignal);
   const Trace want = {Clicked(120, 777, 167), Clicked(1650, 777, 167), Clicked(3480, 794, 580)};
   EXPECT_EQ(ClicksOf(f.trace()), want);
   EXPECT_EQ(f.trace().back(), Logged(4090, "祭旗"));
