@@ -163,6 +163,30 @@ TEST(SingleDungeonTest, EntersFightsClaimsAndLeavesByEveryButtonShown) {
   }
 }
 
+TEST(SingleDungeonTest, FightsWhileTheExitIconShowsUntilTheCloseButtonAppears) {
+  // The close button shows 4.5 s after the enter click: two looks in the fight miss it.
+  SceneFixture f(
+      {EnterReady(), Thing::Pic("左退出.bmp", 1076, 44)},
+      {Rule::OnClick({804, 581, 804, 581}, {}, {Thing::Text("关闭", 442, 175, "f3aa55")}, 4500),
+       Rule::OnClick({453, 181, 453, 181}, {}, {Thing::Text("已刷新", 818, 265, "00ff00")})});
+  Steps w;
+  w.Popups().Wait(500).Log("进入副本").Click(803, 580).Wait(3000);
+  w.Popups()
+      .Wait(300)
+      .Log("副本杀怪中")
+      .Popups()
+      .Wait(300)
+      .Log("副本杀怪中")
+      .Popups()
+      .Wait(300)
+      .Log("副本杀怪中");
+  w.Log("领取副本奖励").Click(452, 180).Log("领取副本奖励222");
+  EXPECT_THROW(f.Run(RunSingleDungeon), HandBackSignal);
+  const Trace& t = f.trace();
+  ASSERT_GT(t.size(), w.trace().size());
+  EXPECT_EQ(Trace(t.begin(), t.begin() + static_cast<long>(w.trace().size())), w.trace());
+}
+
 TEST(SingleDungeonTest, BossesAreLookedAtInsideOnlyWhenThePlayerWantsIt) {
   SceneFixture f(FinishedDungeon(false, false, false), {RefreshedAfterClaim()});
   f.SetOption(kBossFirst, "1");

@@ -15,8 +15,8 @@ constexpr Region kHallTitle{390, 0, 717, 96};
 constexpr Region kTabs{134, 74, 390, 365};
 constexpr std::string_view kClaimRed = "7c0605-010001|780706-010000|d93d09-000100";
 
-// The four tabs of the welfare hall, and the line written when one is opened. The offline tab
-// says "level rewards" too, as the game's old texts did.
+// The four tabs of the welfare hall, and the line written when one is opened. The offline tab is
+// announced with the level tab's words.
 struct Tab {
   std::string_view pics;
   std::string_view log;

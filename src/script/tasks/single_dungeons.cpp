@@ -46,8 +46,7 @@ constexpr LeaveButton kLeaveButtons[] = {
     {{941, 461, 1077, 630}, "退出副本.bmp|多人退出副本1.bmp"},
 };
 constexpr Region kConfirmArea{407, 248, 698, 386};
-constexpr std::string_view kConfirmWhite =
-    " ffffff-000000";  // begins with a blank, as the game data has it
+constexpr std::string_view kConfirmWhite = " ffffff-000000";  // passed with its leading blank
 
 // The four single dungeons, each a row of the activity hall.
 struct DungeonRow {
