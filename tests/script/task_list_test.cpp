@@ -116,7 +116,8 @@ TEST(TaskListTest, StateWordsAreClickedAtTheirOffsets) {
   for (const Case& c : cases) {
     SceneFixture f({Thing::Text(c.title, 880, 230, kTitleColor), c.word});
     f.SetOption(c.key, "1");
-    // The handlers go on past the click; only the click is looked at here.
+    // The handlers go on past the click, handing back or waiting for screens of their own that
+    // this scene never shows; only the click is looked at here.
     f.limit_ms = 60000;
     try {
       f.Run(DispatchTaskList);
@@ -150,7 +151,9 @@ TEST(TaskListTest, TheTeamDungeonLineIsWrittenEvenWithoutItsWord) {
 TEST(TaskListTest, SignInClicksTheTitleUnlessNothingIsLeftToSign) {
   SceneFixture open({Thing::Text("签到", 880, 230, kTitleColor)});
   open.SetOption("选择框_每日签到", "1");
-  open.Run(DispatchTaskList);
+  // Signing in then waits for the welfare hall, which this scene never shows.
+  open.limit_ms = 5000;
+  EXPECT_THROW(open.Run(DispatchTaskList), StopSignal);
   EXPECT_TRUE(Has(open.logs(), "发现签到任务"));
   EXPECT_EQ(open.clicks(), std::vector<std::string>{"925,236"});
 
@@ -171,7 +174,13 @@ TEST(TaskListTest, WorshipNeedsTheMarkerAndTheGreenWord) {
     if (c.word) screen.push_back(Thing::Text("膜拜", 1040, 231, kGreen));
     SceneFixture f(screen);
     f.SetOption("选择框_膜拜", "1");
-    f.Run(DispatchTaskList);
+    // Worshipping then clicks the entry until the panel's button shows, which it never does here.
+    f.limit_ms = 5000;
+    if (c.worships) {
+      EXPECT_THROW(f.Run(DispatchTaskList), StopSignal);
+    } else {
+      f.Run(DispatchTaskList);
+    }
     EXPECT_EQ(Has(f.logs(), "发现膜拜任务"), c.marker);
     EXPECT_EQ(Has(f.logs(), "膜拜任务"), c.worships);
     EXPECT_EQ(Has(f.clicks(), "1051,237"), c.worships);
@@ -189,13 +198,15 @@ TEST(TaskListTest, SingleDungeonsWaitForTheHallAndCheckEachEnabledRow) {
   f.SetOption("选择框_单人副本", "1");
   f.SetOption("选择框_蝠王巢", "1");
   f.SetOption("选择框_狮王座", "0");
-  f.Run(DispatchTaskList);
+  // The row's dungeon then waits for its enter button, which this scene never shows.
+  f.limit_ms = 30000;
+  EXPECT_THROW(f.Run(DispatchTaskList), StopSignal);
   std::vector<std::string> logs = f.logs();
   EXPECT_EQ(std::count(logs.begin(), logs.end(), "开始通关单人副本任务"), 2);
   EXPECT_TRUE(Has(logs, "查看可以通关的蝠王巢单人副本"));
   EXPECT_FALSE(Has(logs, "查看可以通关的狮王座单人副本"));
   EXPECT_TRUE(Has(f.clicks(), "311,206"));
-  EXPECT_EQ(f.clicks().back(), "931,62");  // the hall is closed at the end
+  EXPECT_EQ(f.clicks().back(), "311,206");  // the hall is closed only after the row's dungeon
 }
 
 TEST(TaskListTest, LeavingTheIslandRepeatsUntilItsNameIsGoneThenHandsBack) {
