@@ -76,5 +76,39 @@ TEST(ExamplesTest, FarmingPlaysHoursOfTaskListPassesWithHandBacks) {
   EXPECT_EQ(deaths, 1u);
 }
 
+size_t CountDetail(const std::vector<Record>& trace, const std::string& detail) {
+  size_t n = 0;
+  for (const Record& r : trace) n += r.detail == detail;
+  return n;
+}
+
+// The day that `./dev run` plays: off the island, the ring task, then field farming to the end.
+TEST(ExamplesTest, TheDayLeavesTheIslandPlaysTheRingTaskAndFarmsUntilMidnight) {
+  const testing::SimOutput run = testing::RunSim(ReadExample("day.json"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<Record> trace = Parse(run.out);
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().kind, "end");
+  EXPECT_EQ(trace.back().ms, 24LL * 3600 * 1000);
+
+  std::vector<size_t> handbacks;
+  for (size_t i = 0; i < trace.size(); ++i)
+    if (trace[i].kind == "handback") handbacks.push_back(i);
+  ASSERT_GE(handbacks.size(), 300u);
+  // The first pass leaves the island, the second plays the ring task to its reward.
+  EXPECT_EQ(trace[handbacks[0] - 1].detail, "932,536");
+  EXPECT_EQ(CountDetail(trace, "开始任务"), 1u);
+  EXPECT_EQ(CountDetail(trace, "任务领取奖励中"), 1u);
+  size_t claim = 0;
+  while (claim < trace.size() && trace[claim].detail != "任务领取奖励中") ++claim;
+  EXPECT_GT(claim, handbacks[0]);
+  EXPECT_LT(claim, handbacks[1]);
+  // Then farming, sixty passes a visit.
+  EXPECT_EQ(trace[handbacks[2] - 1].detail, "任务检测程序开始运行。。。。。。。。。。。。。。。。");
+  EXPECT_EQ(CountDetail(trace, "死亡复活处理"), 1u);
+  EXPECT_EQ(CountDetail(trace, "领取奖励"), 1u);
+  EXPECT_EQ(CountDetail(trace, "主线完毕-跳出"), 1u);
+}
+
 }  // namespace
 }  // namespace qelvo
