@@ -200,5 +200,14 @@ TEST(NextAdvancedStepTest, TheEntryWordOpensTheHallAgainOrTheStepHandsBack) {
   EXPECT_EQ(gone.trace(), Quiet(0));
 }
 
+// An arrow that never goes away over a first slot that never can be cleared: the page is turned
+// again and again until the stop, without the call stack growing page by page.
+TEST(NextAdvancedPageTest, APageThatNeverChangesIsTurnedUntilTheStop) {
+  SceneFixture f({Level(), LevelMet(), Arrow()});
+  f.limit_ms = 5LL * 24 * 3600 * 1000;  // deep enough to overflow a stack of nested turns
+  EXPECT_THROW(f.Run(NextAdvancedPage), StopSignal);
+  EXPECT_GT(Count(f.logs(), "点击箭头翻页"), 3u * 10'000u);
+}
+
 }  // namespace
 }  // namespace qelvo::test

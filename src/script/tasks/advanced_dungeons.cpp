@@ -34,14 +34,6 @@ constexpr Point kCloseHall{930, 62};
 constexpr Point kExit{1045, 27};
 constexpr int kHallPasses = 80;
 
-void TrySlots(Script& s) {
-  for (const Slot& slot : kSlots) {
-    TryAdvancedSlot(s, slot.where.x1, slot.where.y1, slot.where.x2, slot.where.y2, slot.start.x,
-                    slot.start.y);
-    s.Log(slot.log);
-  }
-}
-
 FindResult InsideWord(Script& s) {
   return FindStrFast(s, kInsideWordArea, "怪物", kBrown);
 }
@@ -50,6 +42,55 @@ FindResult InsideWord(Script& s) {
 void Quietly(Script& s) {
   ClearPopups(s);
   if (s.On("选择框_副本优先检测BOSS")) CheckTimedEvents(s);
+}
+
+enum class SlotOutcome { kSkipped, kNextPage };
+
+// The steps of one slot. Returns only when the slot is skipped, or cannot be cleared and the next
+// page is wanted; a cleared slot ends with the hand-back.
+SlotOutcome TrySlot(Script& s, Region slot, Point start) {
+  Delay(s, 500);
+  if (found(FindStrFast(s, slot, "花费", "ff9900-000000"))) {
+    s.Log("需要元宝进行任务");
+    return SlotOutcome::kSkipped;
+  }
+  // The level requirement is written green when the character meets it.
+  const FindResult level = FindStrFast(s, slot, "等级", kBrown);
+  if (!found(level)) return SlotOutcome::kSkipped;
+  Delay(s, 300);
+  const Region beside{level.x, level.y - 4, level.x + 50, level.y + 14};
+  if (!found(FindColor(s, beside, kGreen))) return SlotOutcome::kSkipped;
+  Delay(s, 300);
+  if (!found(FindPic(s, slot, "可以通关.bmp", kDelta))) return SlotOutcome::kNextPage;
+  s.Log("副本准备开始");
+  ClickAt(s, start.x, start.y);
+  // A dungeon cleared before is swept at once; a new one is entered and fought.
+  for (;;) {
+    ClearPopups(s);
+    CheckTimedEvents(s);
+    Delay(s, 300);
+    const FindResult sweep = FindPic(s, {431, 342, 652, 450}, "扫荡确定.bmp|扫荡确定1.bmp", kDelta);
+    if (found(sweep)) {
+      ClickAt(s, sweep.x + 10, sweep.y + 5);
+      s.Log("关闭进阶副本");
+      ClickAt(s, kCloseHall.x, kCloseHall.y);
+      HandBack(s);
+    }
+    if (found(InsideWord(s))) {
+      s.Log("挑战进阶副本");
+      FightAdvancedDungeon(s);
+    }
+  }
+}
+
+// The three slots of the page in order, each followed by its line. True when a slot asked for the
+// next page, which then comes instead of the remaining slots.
+bool TrySlots(Script& s) {
+  for (const Slot& slot : kSlots) {
+    if (TrySlot(s, slot.where, slot.start) == SlotOutcome::kNextPage) return true;
+    s.Log(slot.log);
+  }
+  return false;
 }
 
 }  // namespace
@@ -72,47 +113,13 @@ void RunAdvancedDungeons(Script& s, int x, int y) {
     s.Log("未开始进阶副本中。。。。重新寻找任务中了。。。。。。。。.......");
     HandBack(s);
   }
-  TrySlots(s);
+  TrySlots(s);  // the next page comes either way
   NextAdvancedPage(s);
 }
 
 void TryAdvancedSlot(Script& s, int x1, int y1, int x2, int y2, int click_x, int click_y) {
-  const Region slot{x1, y1, x2, y2};
-  Delay(s, 500);
-  if (found(FindStrFast(s, slot, "花费", "ff9900-000000"))) {
-    s.Log("需要元宝进行任务");
-    return;
-  }
-  // The level requirement is written green when the character meets it.
-  const FindResult level = FindStrFast(s, slot, "等级", kBrown);
-  if (!found(level)) return;
-  Delay(s, 300);
-  const Region beside{level.x, level.y - 4, level.x + 50, level.y + 14};
-  if (!found(FindColor(s, beside, kGreen))) return;
-  Delay(s, 300);
-  if (!found(FindPic(s, slot, "可以通关.bmp", kDelta))) {
+  if (TrySlot(s, {x1, y1, x2, y2}, {click_x, click_y}) == SlotOutcome::kNextPage)
     NextAdvancedPage(s);
-    return;
-  }
-  s.Log("副本准备开始");
-  ClickAt(s, click_x, click_y);
-  // A dungeon cleared before is swept at once; a new one is entered and fought.
-  for (;;) {
-    ClearPopups(s);
-    CheckTimedEvents(s);
-    Delay(s, 300);
-    const FindResult sweep = FindPic(s, {431, 342, 652, 450}, "扫荡确定.bmp|扫荡确定1.bmp", kDelta);
-    if (found(sweep)) {
-      ClickAt(s, sweep.x + 10, sweep.y + 5);
-      s.Log("关闭进阶副本");
-      ClickAt(s, kCloseHall.x, kCloseHall.y);
-      HandBack(s);
-    }
-    if (found(InsideWord(s))) {
-      s.Log("挑战进阶副本");
-      FightAdvancedDungeon(s);
-    }
-  }
 }
 
 void FightAdvancedDungeon(Script& s) {
@@ -166,21 +173,26 @@ void NextAdvancedStep(Script& s) {
 }
 
 void NextAdvancedPage(Script& s) {
-  ClearPopups(s);
-  CheckTimedEvents(s);
-  Delay(s, 500);
-  if (found(FindPic(s, {880, 266, 962, 389}, "箭头标志.bmp", kDelta))) {
-    // Three clicks on the arrow bring the next three slots.
-    for (int i = 0; i < 3; ++i) {
-      s.Log("点击箭头翻页");
-      ClickAt(s, 925, 324);
-      Delay(s, 500);
+  // A slot of the new page that cannot be cleared turns the page once more. That is a loop here
+  // rather than a call of this routine from within itself, so a page whose arrow never goes away
+  // cannot use up the stack.
+  for (;;) {
+    ClearPopups(s);
+    CheckTimedEvents(s);
+    Delay(s, 500);
+    if (found(FindPic(s, {880, 266, 962, 389}, "箭头标志.bmp", kDelta))) {
+      // Three clicks on the arrow bring the next three slots.
+      for (int i = 0; i < 3; ++i) {
+        s.Log("点击箭头翻页");
+        ClickAt(s, 925, 324);
+        Delay(s, 500);
+      }
+      if (TrySlots(s)) continue;
     }
-    TrySlots(s);
+    s.Log("关闭进阶副本");
+    ClickAt(s, kCloseHall.x, kCloseHall.y);
+    HandBack(s);
   }
-  s.Log("关闭进阶副本");
-  ClickAt(s, kCloseHall.x, kCloseHall.y);
-  HandBack(s);
 }
 
 }  // namespace qelvo
