@@ -410,6 +410,15 @@ void KillFieldBoss(Script& s, std::string_view boss) {
   HuntFieldBossOrder(s);
 }
 
+void KillChosenFieldBoss(Script& s) {
+  const std::string choice = s.Option("组合框_野外BOSS1");
+  for (size_t i = 0; i < std::size(kFieldBosses); ++i) {
+    if (choice != std::to_string(i)) continue;
+    KillFieldBoss(s, kFieldBosses[i].name);
+    return;
+  }
+}
+
 void HuntFieldBossOrder(Script& s) {
   s.Log("判断击杀野外BOSSB");
   ClearPopups(s);

@@ -18,6 +18,10 @@ void HuntFieldBosses(Script& s);
 // to 11, which ends by handing back.
 void KillFieldBoss(Script& s, std::string_view boss);
 
+// The boss hunt of the field-boss hours: KillFieldBoss for the boss that "组合框_野外BOSS1" names
+// by its index, "0" to "10" exactly; any other value does nothing.
+void KillChosenFieldBoss(Script& s);
+
 // Slots 2 to 11, each boss only when its green mark shows; then closes the hall and hands back.
 void HuntFieldBossOrder(Script& s);
 

@@ -51,10 +51,6 @@ void OpenHall(Script& s) {
 
 // The minutes at which the field bosses spawn.
 constexpr int kFieldBossMinutes[] = {1029, 1030, 1429, 1430, 1829, 1830, 2229, 2230};
-// The field boss of each index of "组合框_野外BOSS1".
-constexpr std::string_view kFieldBosses[] = {"巨木之祖", "洪水之祖", "厚土之祖", "周癫子",
-                                             "锐金之祖", "彭和尚",   "布袋和尚", "烈火之祖",
-                                             "铁道人",   "冷先生",   "小鹰王"};
 
 void HuntFieldBossesAtTheirHour(Script& s) {
   if (!s.On("选择框_野外BOSS")) return;
@@ -69,13 +65,7 @@ void HuntFieldBossesAtTheirHour(Script& s) {
   HuntFieldBosses(s);
   s.Log("发现野外首领可击杀");
   Delay(s, 200);
-  // Any value but "0" to "10" exactly skips the direct kill.
-  const std::string choice = s.Option("组合框_野外BOSS1");
-  for (size_t i = 0; i < std::size(kFieldBosses); ++i) {
-    if (choice != std::to_string(i)) continue;
-    KillFieldBoss(s, kFieldBosses[i]);
-    return;
-  }
+  KillChosenFieldBoss(s);
 }
 
 // The hall's list steps down one row per click at its lower arrow, and back up at its upper one.

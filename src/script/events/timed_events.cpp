@@ -21,11 +21,6 @@ constexpr std::string_view kFieldBossOption = "选择框_野外BOSS";
 constexpr int kFieldBossMinutes[] = {1028, 1029, 1030, 1428, 1429, 1430,
                                      1828, 1829, 1830, 2228, 2229, 2230};
 
-// The boss of each value of the profile's field-boss choice, "0" to "10".
-constexpr std::string_view kFieldBosses[] = {"巨木之祖", "洪水之祖", "厚土之祖", "周癫子",
-                                             "锐金之祖", "彭和尚",   "布袋和尚", "烈火之祖",
-                                             "铁道人",   "冷先生",   "小鹰王"};
-
 // A white pixel in the top bar; when it shows, the priority bosses come first.
 constexpr Region kPriorityMark{671, 0, 711, 40};
 constexpr std::string_view kWhite = "ffffff-030303";
@@ -57,13 +52,7 @@ void HuntFieldBossesNow(Script& s) {
   HuntFieldBosses(s);
   s.Log("发现野外首领可击杀");
   Delay(s, 600);
-  // Any value but "0" to "10" exactly skips the direct kill.
-  const std::string choice = s.Option("组合框_野外BOSS1");
-  for (size_t i = 0; i < std::size(kFieldBosses); ++i) {
-    if (choice != std::to_string(i)) continue;
-    KillFieldBoss(s, kFieldBosses[i]);
-    return;
-  }
+  KillChosenFieldBoss(s);
 }
 
 }  // namespace
