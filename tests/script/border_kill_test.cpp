@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,33 @@ TEST(KillBorderBossTest, AnotherPlayersKillOnlyNotesTheLoot) {
   for (int i = 0; i < 50; ++i)
     w.Log("击杀边境BOSS完毕了,,,,捡取中。。。。。。。。。。‘’‘").Key(88).Wait(20);
   w.Popups().Log("击杀边境BOSS完毕了").Wait(300).Wait(600);
+  EXPECT_EQ(f.trace(), w.trace);
+  EXPECT_EQ(f.elapsed(), w.ms);
+}
+
+TEST(KillBorderBossTest, SkillOneOnTheBossHpWaitsTheRunsRandomPause) {
+  SceneFixture f({WildsName(), Thing::Text("血", 900, 400, "cc9966"),
+                  Thing::Pixel("ff7f00", 400, 20), YellowNotice()});
+  f.SetOption("选择框_BOSS技能1", "1");
+  // The pause is drawn from the run's own engine the way every random pause of a run is, so a
+  // seed replays the same fight on every build.
+  std::mt19937 engine = f.script().random();
+  const int64_t pause = 10 + static_cast<int64_t>(engine() % 21);
+  f.Run(Kill);
+
+  TraceBuilder w = InMap();
+  w.Popups()
+      .Click(883, 450)
+      .Wait(200)
+      .Log("边境首领刷新剩余时间：")
+      .Log("发现边境BOSS。。。。。。。。");
+  w.Log("击杀边境BOSS中")
+      .Popups()
+      .Log("当前BOSS前往坐标X:" + std::string("883"))
+      .Log("当前BOSS前往坐标Y:" + std::string("450"));
+  w.Click(883, 450).Wait(100).Log("检测当前状态2.....。。。。").Click(213, 615).Wait(pause);
+  w.Log("边境BOSS击杀完毕，，，，，了’‘’");
+  w.Wait(300).Popups().Log("击杀边境BOSS完毕了").Wait(300).Wait(600);
   EXPECT_EQ(f.trace(), w.trace);
   EXPECT_EQ(f.elapsed(), w.ms);
 }

@@ -1,13 +1,13 @@
 // KillBorderBoss: into the border map, wait at the boss's row for its respawn, fight it, pick up
 // the loot and look at the small map again for the next boss.
 #include <charconv>
-#include <random>
 #include <string>
 
 #include "script/bosses/border.h"
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
 #include "script/guards/revive.h"
+#include "script/guards/skills.h"
 
 namespace qelvo {
 namespace {
@@ -171,7 +171,7 @@ Next FightTargeted(Script& s, Region row, Point at, const std::string& skill) {
     Revive(s);
     if (s.On("选择框_BOSS技能1")) {
       Click(s, kSkillOneSlot);
-      Delay(s, std::uniform_int_distribution<int>(10, 30)(s.random()));
+      RandomPause(s);
     }
     return Next::kKillCheck;
   }
