@@ -222,6 +222,34 @@ TEST(KillEnvoyBossTest, ClosingPhasePicksUpThenRechecksOrUnfoldsTheMapToLeaveAga
   }
 }
 
+TEST(KillEnvoyBossTest, TheMapNameOnTheTopRowEndsTheEntryButDoesNotLetTheCharacterIn) {
+  const Thing top_row = Thing::Text("波斯", 950, 0, "ffffff");
+  {
+    // The kill's entry stops on anything but a failed search.
+    SCOPED_TRACE("KillEnvoyBoss");
+    SceneFixture f({top_row});
+    f.on_log = [&](std::string_view line) {
+      if (line == "等待波斯三使BOSS刷新中。。。。") f.stop().RequestStop();
+    };
+    EXPECT_THROW(f.Run(KillFirst), StopSignal);
+    EXPECT_EQ(f.logs(), (std::vector<std::string>{
+                            kClearPopups, kLeaveMap, "进入波斯三使------BOSS地图中。。。。",
+                            kClearPopups, kLeaveMap, "等待波斯三使BOSS刷新中。。。。"}));
+  }
+  {
+    // The map entry wants the name found: it keeps asking about the scroll.
+    SCOPED_TRACE("EnterEnvoyMap");
+    SceneFixture f({top_row});
+    int asks = 0;
+    f.on_log = [&](std::string_view line) {
+      if (line == "是否购买卷轴" && ++asks == 2) f.stop().RequestStop();
+    };
+    EXPECT_THROW(f.Run([](Script& s) { EnterEnvoyMap(s, "云使者"); }), StopSignal);
+    EXPECT_EQ(f.logs(),
+              (std::vector<std::string>{"准备前往击杀波斯BOSS", "是否购买卷轴", "是否购买卷轴"}));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // EnterEnvoyMap, HuntEnvoyBoss, TravelToEnvoyBoss
 

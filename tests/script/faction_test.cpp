@@ -253,6 +253,18 @@ TEST(KillFactionBossTest, EntryGivesUpOnThe120thPass) {
   EXPECT_EQ(f.clicks(), (std::vector<std::string>{"959,551", "931,64"}));
 }
 
+TEST(KillFactionBossTest, TheMapNameOnTheTopRowEndsTheEntry) {
+  // Found or not, a map name that is not missing altogether ends the entry passes.
+  SceneFixture f({Thing::Text("飞羽帮", 950, 0, "ffffff")});
+  f.on_log = [&](std::string_view line) {
+    if (line == "等待飞羽帮BOSS刷新中。。。。") f.stop().RequestStop();
+  };
+  EXPECT_THROW(f.Run(KillFirst), StopSignal);
+  EXPECT_EQ(f.logs(),
+            (std::vector<std::string>{kClearPopups, kLeaveMap, "进入飞羽帮------BOSS地图中。。。。",
+                                      kClearPopups, kLeaveMap, "等待飞羽帮BOSS刷新中。。。。"}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // EnterFactionMap, HuntFactionBoss, TravelToFactionBoss
 

@@ -227,6 +227,35 @@ TEST(KillWorldBossTest, TheWaitGivesUpOnThe400thPass) {
   EXPECT_EQ(f.logs().back(), "离开世界BOSS地图0000..........");
 }
 
+TEST(KillWorldBossTest, FoundTestsAtTheScreenEdges) {
+  {
+    // A frame colour on the window's top row is no target: Tab is pressed.
+    SCOPED_TRACE("target frame at y 0");
+    SceneFixture f({Hp(), Respawned(), Panel(), Thing::Pixel("ff7f00", 400, 0)},
+                   {OnKey(9, {}, {Notice("龙王")})});
+    EXPECT_THROW(f.Run([](Script& s) { KillWorldBoss(s, "龙王"); }), HandBackSignal);
+    EXPECT_EQ(f.logs(),
+              (std::vector<std::string>{
+                  kClearPopups, kLeaveMap, kClearPopups, kLeaveMap, "等待世界BOSS刷新中A。。。。",
+                  "世界BOSS刷新了，击杀中。。。。", kClearPopups, kLeaveMap, "世界BOSS击杀，",
+                  "世界BOSS击杀完毕，，，。。。。。。。。", "击杀世界BOSS完毕了",
+                  "离开世界BOSS地图", "离开世界BOSS地图3"}));
+  }
+  {
+    // A notice at the chat's left edge is not counted: the wait goes on.
+    SCOPED_TRACE("kill notice at x 0");
+    SceneFixture f({Hp(), Panel(), Thing::Text("龙王", 0, 400, "fff09b")});
+    int waits = 0;
+    f.on_log = [&](std::string_view line) {
+      if (line == "等待世界BOSS刷新中A。。。。" && ++waits == 2) f.stop().RequestStop();
+    };
+    EXPECT_THROW(f.Run([](Script& s) { KillWorldBoss(s, "龙王"); }), StopSignal);
+    EXPECT_EQ(f.logs(), (std::vector<std::string>{kClearPopups, kLeaveMap, kClearPopups, kLeaveMap,
+                                                  "等待世界BOSS刷新中A。。。。", kClearPopups,
+                                                  kLeaveMap, "等待世界BOSS刷新中A。。。。"}));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // KillWorldBossFromHall
 
