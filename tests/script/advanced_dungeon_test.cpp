@@ -180,6 +180,15 @@ TEST(RunAdvancedDungeonsTest, ASlotThatCannotBeClearedTurnsThePageBeforeTheOther
                                                      kThird, kCloseHall}));
 }
 
+TEST(RunAdvancedDungeonsTest, TheHallPictureAtTheScreensTopEdgeEndsTheWait) {
+  // The wait ends as soon as the search does not miss outright, so y = 0 counts as open.
+  SceneFixture f({Thing::Pic("打开活动大厅.bmp", 500, 0), PendingWord()});
+  EXPECT_THROW(f.Run([](Script& s) { RunAdvancedDungeons(s, 880, 230); }), HandBackSignal);
+  EXPECT_EQ(Own(f.logs()),
+            (std::vector<std::string>{kTaking, kFirst, kSecond, kThird, kCloseHall}));
+  EXPECT_EQ(f.clicks(), (std::vector<std::string>{"911,236", "931,63"}));
+}
+
 TEST(RunAdvancedDungeonsTest, GivesUpWhenTheHallDoesNotOpenInEightyPasses) {
   SceneFixture f({PendingWord()});
   EXPECT_THROW(f.Run([](Script& s) { RunAdvancedDungeons(s, 880, 230); }), HandBackSignal);

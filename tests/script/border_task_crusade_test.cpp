@@ -135,6 +135,19 @@ TEST(RunCrusadeTest, ThePanelClosingInAFightReadsTheEntryAgainAtOnce) {
   EXPECT_EQ(f.trace(), want);
 }
 
+TEST(RunCrusadeTest, APanelPictureAtTheScreensTopEdgeCountsAsClosed) {
+  // The panel is open only when found with both coordinates positive.
+  SceneFixture f({TaskTab(), Thing::Pic("打开讨伐.bmp", 500, 0), KillWord()});
+  Trace want = {Logged(0, kStart)};
+  want = Then(want, Quiet(0));
+  want = Then(want, {Logged(800, kOpeningPanel)});
+  want = Then(want, Quiet(800));
+  want = Then(want, {Logged(1700, kFighting), Clicked(1820, 755, 223), Logged(1930, kFighting)});
+  want = Then(want, Quiet(2130));
+  EXPECT_THROW(f.Run(RunCrusade), HandBackSignal);
+  EXPECT_EQ(f.trace(), want);
+}
+
 TEST(RunCrusadeTest, EachWaitGivesUpAfterItsPassesClosingThePanelWhenItIsOpen) {
   SceneFixture no_panel;
   EXPECT_THROW(no_panel.Run(RunCrusade), HandBackSignal);

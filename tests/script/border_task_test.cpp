@@ -141,6 +141,14 @@ TEST(RunBorderTaskTest, AfterThreeHundredPassesPressesTheKeyTwiceOrLeavesTheWild
   EXPECT_EQ(wilds.logs().back(), kWilds);
   EXPECT_EQ(wilds.clicks(), std::vector<std::string>{"959,534"});
   for (const TraceRecord& r : wilds.trace()) EXPECT_NE(r.kind, "key");
+
+  // The map name must be found with both coordinates positive: at y = 0 the keys are pressed.
+  SceneFixture top_edge({Thing::Text("蛮荒之地", 950, 0, "ffffff")});
+  EXPECT_THROW(top_edge.Run(RunAtEntry), HandBackSignal);
+  EXPECT_NE(top_edge.logs().back(), kWilds);
+  EXPECT_TRUE(top_edge.clicks().empty());
+  const Trace keys(top_edge.trace().end() - 2, top_edge.trace().end());
+  EXPECT_EQ(keys, (Trace{{240300, "key", "65"}, {241300, "key", "65"}}));
 }
 
 TEST(RunBorderTaskTest, ADeathClicksTheKillWordAgainOrReadsTheEntryAgain) {

@@ -124,6 +124,15 @@ TEST(RunTeamDungeonsTest, WithNoDungeonOnItOpensTheHallCollectsAndReturns) {
   EXPECT_EQ(f.elapsed(), 2730);
 }
 
+TEST(RunTeamDungeonsTest, TheHallPictureAtTheScreensTopEdgeEndsTheWait) {
+  // The wait ends as soon as the search does not miss outright, so y = 0 counts as open.
+  SceneFixture f({Thing::Pic("打开活动大厅.bmp", 500, 0), PendingWord()});
+  Trace want = Quiet(0);
+  want = Then(want, {Logged(1100, kTaking), Clicked(1220, 911, 236)});
+  want = Then(want, Quiet(2130));
+  EXPECT_EQ(f.Run(RunAtEntry), want);
+}
+
 TEST(RunTeamDungeonsTest, GivesUpWhenTheHallDoesNotOpenInEightyPasses) {
   SceneFixture f;
   EXPECT_THROW(f.Run(RunAtEntry), HandBackSignal);
@@ -217,6 +226,21 @@ TEST(RunTeamDungeonInstanceTest, NothingOfTheDungeonLeftHandsBackWithoutLeaving)
     // two room waits, the entering wait and the fight's first pass.
     EXPECT_EQ(Count(f.logs(), kTimedCheck), boss_first ? 4u : 0u);
   }
+}
+
+TEST(RunTeamDungeonInstanceTest, AnExitIconAtTheScreensTopEdgeIsNotInside) {
+  // The exit icon must be found with both coordinates positive; at y = 0 the dungeon is missing.
+  SceneFixture f({FullStartDialog(), RoomPanel(), OnlyEnteringTarget(),
+                  Thing::Pic("左退出.bmp", 1000, 0), CloseButton()});
+  EXPECT_THROW(f.Run(RunTeamDungeonInstance), HandBackSignal);
+  EXPECT_EQ(Own(f.logs()), (std::vector<std::string>{kCreating, kEntering, kWaitingIn, kInside,
+                                                     kInDungeon, kOverEarly, kOver, kLeaving2}));
+
+  SceneFixture inside({FullStartDialog(), RoomPanel(), OnlyEnteringTarget(),
+                       Thing::Pic("左退出.bmp", 1000, 1), CloseButton()});
+  EXPECT_THROW(inside.Run(RunTeamDungeonInstance), HandBackSignal);
+  EXPECT_EQ(Own(inside.logs()), (std::vector<std::string>{kCreating, kEntering, kWaitingIn, kInside,
+                                                          kInDungeon, kKilling, kOver, kLeaving2}));
 }
 
 TEST(RunTeamDungeonInstanceTest, DeathWithoutTheRestartButtonLeavesFromTheCorner) {
