@@ -2,8 +2,10 @@
 // auto-fight, leaving) and the border escort (finding its task, the talks, the drive and its two
 // endings, starting over when the task list does not show it done).
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,71 @@ TEST(BorderEscortTest, AConfirmEndingThatTheTaskListDoesNotShowDoneStartsOver) {
   want.Wait(1500).Popups().Wait(500);
   want = FindEscortTask(want);
   EXPECT_EQ(f.trace(), want.trace());
+  EXPECT_EQ(f.marks().Caption("透明标签_边境运镖"), "");
+}
+
+TEST(BorderEscortTest, AnEscortThatStartedOverChecksItsOwnTaskRowWhenTheLaterOneIsThrough) {
+  // The first escort's task row shows "已完成" only outside the area the drive's end check reads;
+  // the escort started over finds its task elsewhere, without link or mark, and returns. Then the
+  // first escort's own row is looked at and the escort is finished there.
+  SceneFixture f(
+      {BorderName(), Thing::Text("边境运镖", 830, 220, "ffeebb", "task"),
+       Thing::Text("边境", 840, 240, "00ff00", "link"), Thing::Text("已完成", 800, 230, "ffeebb"),
+       Thing::Text("军器商", 300, 300, "cd9d51"), Thing::Text("开始运镖", 300, 600, "f3aa55")},
+      {Rule::OnClick({851, 246, 851, 246}, {"task", "link"},
+                     {Thing::Text("边境运镖", 900, 420, "ffeebb")}),
+       Rule::OnClick({386, 577, 386, 577}, {}, {Thing::Pic("运镖确定.bmp", 600, 400, "ok")}),
+       Rule::OnClick({611, 406, 611, 406}, {"ok"})});
+  ASSERT_TRUE(HandsBack(f, RunBorderEscort));
+  // The lines of the pop-up passes are left out.
+  std::vector<std::string> logs = f.logs();
+  for (const TraceRecord& r : EmptyPopupPass())
+    logs.erase(std::remove(logs.begin(), logs.end(), r.detail), logs.end());
+  const auto drive_end = std::find(logs.begin(), logs.end(), "完成运镖");
+  ASSERT_NE(drive_end, logs.end());
+  EXPECT_EQ(std::vector<std::string>(drive_end, logs.end()),
+            (std::vector<std::string>{"完成运镖", "蛮荒之地准备运镖", "寻找边境运镖任务",
+                                      "发现边境运镖", "运镖任务已完成", "发现蛮荒之地"}));
+  EXPECT_EQ(f.marks().Caption("透明标签_边境运镖"), "已完成");
+}
+
+// Runs `fn` on a thread with a small stack, as a long run's worker would feel a deep one.
+void OnSmallStack(std::function<void()> fn) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  auto start = [](void* arg) -> void* {
+    (*static_cast<std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, start, &fn), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+TEST(BorderEscortTest, AnEscortThatNeverShowsDoneStartsOverWithoutUsingUpTheStack) {
+  // The confirm button stays and the task list never says done: every escort starts over.
+  SceneFixture f({BorderName(), EscortTask(), Thing::Text("边境", 900, 310, "00ff00"),
+                  Thing::Text("军器商", 300, 300, "cd9d51"),
+                  Thing::Text("开始运镖", 300, 600, "f3aa55"),
+                  Thing::Pic("运镖确定.bmp", 600, 400)});
+  f.limit_ms = int64_t{1} << 50;
+  constexpr int kStarts = 3000;
+  int starts = 0;
+  f.on_log = [&](std::string_view line) {
+    if (line == "蛮荒之地准备运镖" && ++starts == kStarts) f.stop().RequestStop();
+  };
+  bool stopped = false;
+  OnSmallStack([&] {
+    try {
+      f.Run(RunBorderEscort);
+    } catch (const StopSignal&) {
+      stopped = true;
+    }
+  });
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(starts, kStarts);
   EXPECT_EQ(f.marks().Caption("透明标签_边境运镖"), "");
 }
 

@@ -2,6 +2,8 @@
 // escort task from the small map's task list, talks to the chief escort and the armourer, and
 // follows the cart along the route markers until the chief or the confirm button ends the run.
 // An escort the task list does not show done starts over.
+#include <vector>
+
 #include "script/bosses/wilderness.h"
 #include "script/events/event_steps.h"
 #include "script/events/handlers.h"
@@ -29,52 +31,86 @@ void FinishEscort(Script& s) {
   LeaveWilderness(s);
 }
 
-// After a run of the cart: done when the task list says so, otherwise the escort again.
-void CheckEscortDone(Script& s, std::string_view done_color) {
+// After a run of the cart: true when the task list does not show it done and the escort must
+// start over.
+bool EscortNotDone(Script& s, std::string_view done_color) {
   Delay(s, 1500);
   ClearPopups(s);
   Delay(s, 500);
   UnfoldBorderSmallMap(s);
-  if (found(FindStrFast(s, kTaskArea, "已完成", done_color))) {
-    FinishEscort(s);
-  } else {
-    RunBorderEscort(s);
-  }
+  if (!found(FindStrFast(s, kTaskArea, "已完成", done_color))) return true;
+  FinishEscort(s);
+  return false;
+}
+
+// Done next to the escort task in the row at `row`: marked and the border map left.
+void FinishIfDone(Script& s, Region row) {
+  if (found(FindStrFast(s, row, "已完成", "ffeebb-000000"))) FinishEscort(s);
 }
 
 // How a drive of the cart ended.
 enum class Ending { kNone, kConfirm, kChief };
 
+bool TalkAndDrive(Script& s);
+bool Drive(Script& s);
+
 }  // namespace
 
+// A failing escort starts over from the top as often as it fails. It does so in this loop, not
+// by calling itself from the end of the drive, which over an afternoon of failures would use up
+// the stack; the rows of the escorts that started over are kept to check them, newest first,
+// once the last one is through, as the nested calls would have.
 void RunBorderEscort(Script& s) {
-  if (EventDone(s, kLabel)) return;
-  do {
-    Delay(s, 300);
-  } while (!EitherSeen(FindStrFast(s, {877, 0, 1078, 49}, "蛮荒之地", kWhite)));
-  s.Log("蛮荒之地准备运镖");
-  FindResult task;
+  std::vector<Region> started_over;
   for (;;) {
+    if (EventDone(s, kLabel)) break;
+    do {
+      Delay(s, 300);
+    } while (!EitherSeen(FindStrFast(s, {877, 0, 1078, 49}, "蛮荒之地", kWhite)));
+    s.Log("蛮荒之地准备运镖");
+    FindResult task;
+    for (;;) {
+      ClearPopups(s);
+      Delay(s, 500);
+      UnfoldBorderSmallMap(s);
+      task = FindStrFast(s, {817, 214, 1077, 474}, "边境运镖", "ffeebb-000000");
+      s.Log("寻找边境运镖任务");
+      if (EitherSeen(task)) break;
+    }
+    s.Log("发现边境运镖");
     ClearPopups(s);
-    Delay(s, 500);
-    UnfoldBorderSmallMap(s);
-    task = FindStrFast(s, {817, 214, 1077, 474}, "边境运镖", "ffeebb-000000");
-    s.Log("寻找边境运镖任务");
-    if (EitherSeen(task)) break;
+    Delay(s, 300);
+    const FindResult link = FindStrFast(s, EscortRow(task), "边境", "00ff00-030303");
+    if (found(link)) {
+      s.Log("开始边境运镖");
+      ClickAt(s, link.x + 10, link.y + 5);
+      if (TalkAndDrive(s)) {
+        started_over.push_back(EscortRow(task));
+        continue;
+      }
+    }
+    FinishIfDone(s, EscortRow(task));
+    break;
   }
-  s.Log("发现边境运镖");
-  ClearPopups(s);
-  Delay(s, 300);
-  const FindResult link = FindStrFast(s, EscortRow(task), "边境", "00ff00-030303");
-  if (found(link)) {
-    s.Log("开始边境运镖");
-    ClickAt(s, link.x + 10, link.y + 5);
-    TalkToEscortNpcs(s);
+  while (!started_over.empty()) {
+    const Region row = started_over.back();
+    started_over.pop_back();
+    FinishIfDone(s, row);
   }
-  if (found(FindStrFast(s, EscortRow(task), "已完成", "ffeebb-000000"))) FinishEscort(s);
 }
 
 void TalkToEscortNpcs(Script& s) {
+  if (TalkAndDrive(s)) RunBorderEscort(s);
+}
+
+void DriveEscort(Script& s) {
+  if (Drive(s)) RunBorderEscort(s);
+}
+
+namespace {
+
+// The talks and the drive after them; true when the escort must start over.
+bool TalkAndDrive(Script& s) {
   // Talks on until the armourer's name shows; a confirm button or the chief left over from an
   // earlier escort is answered on the way.
   for (;;) {
@@ -122,10 +158,11 @@ void TalkToEscortNpcs(Script& s) {
   }
   s.Log("准备开始运镖");
   ClickAt(s, 385, 576);
-  DriveEscort(s);
+  return Drive(s);
 }
 
-void DriveEscort(Script& s) {
+// Follows the cart to one of its endings; true when the escort must start over.
+bool Drive(Script& s) {
   for (int i = 0; i < 5; ++i) {
     ClickAt(s, 187, 255);
     Delay(s, 300);
@@ -158,10 +195,7 @@ void DriveEscort(Script& s) {
     ClickAt(s, 990, 374);
     Delay(s, 600);
   }
-  if (ending == Ending::kConfirm) {
-    CheckEscortDone(s, "ffeebb-000000");
-    return;
-  }
+  if (ending == Ending::kConfirm) return EscortNotDone(s, "ffeebb-000000");
   s.Log("与总镖头对话");
   ClickAt(s, chief.x + 10, chief.y + 5);
   FindResult confirm;
@@ -173,7 +207,8 @@ void DriveEscort(Script& s) {
   }
   s.Log("完成运镖");
   ClickAt(s, confirm.x + 10, confirm.y + 5);
-  CheckEscortDone(s, kNameColor);
+  return EscortNotDone(s, kNameColor);
 }
 
+}  // namespace
 }  // namespace qelvo
