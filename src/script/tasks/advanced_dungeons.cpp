@@ -4,6 +4,7 @@
 
 #include "script/events/timed_events.h"
 #include "script/guards/popups.h"
+#include "script/tasks/dungeon_step.h"
 #include "script/tasks/ring_entry.h"
 
 namespace qelvo {
@@ -149,27 +150,9 @@ void FightAdvancedDungeon(Script& s) {
 }
 
 void NextAdvancedStep(Script& s) {
-  bool chosen = false;
-  FindResult entry;
-  while (!chosen) {
-    ClearPopups(s);
-    CheckTimedEvents(s);
-    Delay(s, 2000);
-    entry = FindStrFast(s, tasks::kTaskList, kAdvancedEntry, tasks::kTitleColor);
-    if (!found(entry)) break;
-    s.Log("发现进阶任务");
-    ClearPopups(s);
-    CheckTimedEvents(s);
-    Delay(s, 1000);
-    const FindResult word =
-        FindStrFast(s, tasks::EntryLine({entry.x, entry.y}), kPendingWord, kGreen);
-    if (!found(word)) continue;
-    s.Log("接取待通关进阶副本任务");
-    ClickAt(s, word.x + 10, word.y + 5);
-    chosen = true;
-  }
-  if (chosen) RunAdvancedDungeons(s, entry.x, entry.y);
-  HandBack(s);
+  static constexpr tasks::DungeonTask kTask{kAdvancedEntry, "发现进阶任务", kPendingWord,
+                                            "接取待通关进阶副本任务", RunAdvancedDungeons};
+  tasks::NextDungeonStep(s, kTask);
 }
 
 void NextAdvancedPage(Script& s) {

@@ -4,6 +4,7 @@
 
 #include "script/events/timed_events.h"
 #include "script/guards/popups.h"
+#include "script/tasks/dungeon_step.h"
 #include "script/tasks/ring_entry.h"
 #include "script/tasks/task_list.h"
 
@@ -86,27 +87,9 @@ void TryTeamDungeonRow(Script& s, int x1, int y1, int x2, int y2) {
 }
 
 void NextTeamDungeonStep(Script& s) {
-  bool chosen = false;
-  FindResult entry;
-  while (!chosen) {
-    ClearPopups(s);
-    CheckTimedEvents(s);
-    Delay(s, 2000);
-    entry = FindStrFast(s, tasks::kTaskList, kTeamEntry, tasks::kTitleColor);
-    if (!found(entry)) break;
-    s.Log("发现组队任务");
-    ClearPopups(s);
-    CheckTimedEvents(s);
-    Delay(s, 1000);
-    const FindResult word =
-        FindStrFast(s, tasks::EntryLine({entry.x, entry.y}), kPendingWord, kGreen);
-    if (!found(word)) continue;
-    s.Log("接取待通关组队副本任务");
-    ClickAt(s, word.x + 10, word.y + 5);
-    chosen = true;
-  }
-  if (chosen) RunTeamDungeons(s, entry.x, entry.y);
-  HandBack(s);
+  static constexpr tasks::DungeonTask kTask{kTeamEntry, "发现组队任务", kPendingWord,
+                                            "接取待通关组队副本任务", RunTeamDungeons};
+  tasks::NextDungeonStep(s, kTask);
 }
 
 }  // namespace qelvo
