@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "automation/primitives.h"
+#include "script/guards/checks.h"
 
 namespace qelvo::tasks {
 
@@ -16,7 +17,7 @@ inline constexpr std::string_view kTitleColor = "ffeebb-000000";
 // A state word in green: an action the game offers now.
 inline constexpr std::string_view kGreen = "00ff00-030303";
 // The delta colour of every template search of the tasks.
-inline constexpr std::string_view kDelta = "222222";
+inline constexpr std::string_view kDelta = guards::kDelta;
 
 // The state words under the title of an entry found at `e`.
 constexpr Region EntryBox(Point e) {

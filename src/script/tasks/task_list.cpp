@@ -15,6 +15,7 @@
 #include "script/tasks/arena.h"
 #include "script/tasks/baibing.h"
 #include "script/tasks/border_task.h"
+#include "script/tasks/ring_entry.h"
 #include "script/tasks/ring_tasks.h"
 #include "script/tasks/sign_in.h"
 #include "script/tasks/single_dungeons.h"
@@ -24,29 +25,28 @@
 namespace qelvo {
 namespace {
 
-// The unfolded task list at the right edge, and the colours of its words.
-constexpr Region kTaskList{817, 214, 1077, 422};
-constexpr std::string_view kTitle = "ffeebb-000000";  // entry titles and some state words
-constexpr std::string_view kGreen = "00ff00-030303";  // an action that is available
+using tasks::kGreen;                                     // an action that is available
+using tasks::kTaskList;                                  // the unfolded task list at the right edge
+constexpr std::string_view kTitle = tasks::kTitleColor;  // entry titles and some state words
 using guards::kDelta;  // the delta colour of every template search here
 
 // Where a state word of an entry found at (X, Y) is looked for.
 enum class Box {
-  kEntry,  // the state words under the title: X-47, Y-4, X+167, Y+46
-  kWide,   // the border-task lottery word:    X-47, Y-4, X+226, Y+46
-  kLine,   // the action word on the title's line: X, Y-4, X+204, Y+16
+  kEntry,  // the state words under the title
+  kWide,   // the border-task lottery word
+  kLine,   // the action word on the title's line
 };
 
 Region Around(Point e, Box box) {
   switch (box) {
     case Box::kEntry:
-      return {e.x - 47, e.y - 4, e.x + 167, e.y + 46};
+      return tasks::EntryBox(e);
     case Box::kWide:
-      return {e.x - 47, e.y - 4, e.x + 226, e.y + 46};
+      return tasks::WideEntryBox(e);
     case Box::kLine:
       break;
   }
-  return {e.x, e.y - 4, e.x + 204, e.y + 16};
+  return tasks::EntryLine(e);
 }
 
 // One state word of an entry: when found, log, click at the word plus the offset (unless the
