@@ -4,6 +4,7 @@
 #include <string>
 
 #include "script/bosses/border.h"
+#include "script/bosses/faction_maps.h"
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
 #include "script/guards/revive.h"
@@ -60,14 +61,6 @@ FindResult FindKillableGlyph(Script& s, Region row) {
 // the fight, where effects cover it.
 constexpr std::string_view kWaitingArrowDelta = "333333";
 constexpr std::string_view kFightArrowDelta = "444444";
-FindResult FindMapArrow(Script& s, std::string_view delta) {
-  static_assert(guards::kFoldOutArrows == "打开地图.bmp|打开地图1.bmp|打开地图2.bmp|打开地图4.bmp");
-  return FindPic(s, {1042, 265, 1082, 309}, guards::kFoldOutArrows, delta);
-}
-
-bool BossHpShows(Script& s) {
-  return FindStrFast(s, {811, 256, 1083, 533}, "血", "cc9966-000000").x > 0;
-}
 
 // The chat tells of the kill in yellow (ours) or brown.
 constexpr Region kAnnouncements{0, 350, 345, 527};
@@ -82,24 +75,8 @@ bool TargetSelected(Script& s) {
   return found(FindColor(s, {365, 0, 581, 42}, "ff7f00-030303"));
 }
 
-constexpr Region kLootArea{129, 111, 846, 474};
 bool LootColoursShow(Script& s) {
-  return found(FindColor(
-      s, kLootArea,
-      "933bed-000000|ff63ff-000000|fffe8b-000000|ff5afd-000000|fa45e7-000000|ffc167-000000|"
-      "ff69f9-000000|ff4fff-000000|fc6f86-000000"));
-}
-FindResult FindLootList1(Script& s) {
-  return FindPic(s, kLootArea,
-                 "残卷.bmp|残卷1.bmp|绑元.bmp|绑元1.bmp|绑元2.bmp|绑元3.bmp|卷轴.bmp|副本卷轴.bmp|"
-                 "强化石.bmp|强化石1.bmp|帽.bmp|我.bmp|我左.bmp|我右.bmp",
-                 "333333");
-}
-FindResult FindLootList2(Script& s) {
-  return FindPic(s, kLootArea,
-                 "橙色我.bmp|橙色我1.bmp|黄金1.bmp|黄金2.bmp|黄金3.bmp|橙色我左.bmp|橙色我右.bmp|"
-                 "我1.bmp|我3.bmp|我4.bmp|我5.bmp|我6.bmp|我7.bmp|我8.bmp",
-                 "333333");
+  return found(FindLootColours(s));
 }
 
 constexpr int kPickUpKey = 88;  // X

@@ -2,12 +2,13 @@
 
 #include <climits>
 
+#include "script/bosses/loot.h"
+
 namespace qelvo {
 namespace {
 
 constexpr Region kAnnouncements{0, 350, 345, 527};
 constexpr Region kHallList{182, 93, 348, 622};
-constexpr Region kLootArea{129, 111, 846, 474};
 
 constexpr std::string_view kRespawnDigits =
     "c83333-222222|cc3333-222222|a13434-222222|a02a2a-222222|a23433-222222|b93433-222222|"
@@ -107,27 +108,16 @@ int ReadRespawn(Script& s, Region digits, std::string_view prefix) {
 }
 
 FindResult FindLootColours(Script& s) {
-  return FindColor(s, kLootArea,
-                   "933bed-000000|ff63ff-000000|fffe8b-000000|ff5afd-000000|fa45e7-000000|"
-                   "ffc167-000000|ff69f9-000000|ff4fff-000000|fc6f86-000000");
+  return FindColor(s, loot::kArea, loot::kColours);
 }
 FindResult FindLootList1(Script& s) {
-  return FindPic(s, kLootArea,
-                 "残卷.bmp|残卷1.bmp|绑元.bmp|绑元1.bmp|绑元2.bmp|绑元3.bmp|卷轴.bmp|副本卷轴.bmp|"
-                 "强化石.bmp|强化石1.bmp|帽.bmp|我.bmp|我左.bmp|我右.bmp",
-                 "333333");
+  return FindPic(s, loot::kArea, loot::kList1, "333333");
 }
 FindResult FindLootList2(Script& s) {
-  return FindPic(s, kLootArea,
-                 "橙色我.bmp|橙色我1.bmp|黄金1.bmp|黄金2.bmp|黄金3.bmp|橙色我左.bmp|橙色我右.bmp|"
-                 "我1.bmp|我3.bmp|我4.bmp|我5.bmp|我6.bmp|我7.bmp|我8.bmp",
-                 "333333");
+  return FindPic(s, loot::kArea, loot::kList2, "333333");
 }
 FindResult FindLootList3(Script& s) {
-  return FindPic(s, kLootArea,
-                 "残卷.bmp|残卷1.bmp|绑元.bmp|绑元1.bmp|绑元2.bmp|绑元3.bmp|卷轴.bmp|副本卷轴.bmp|"
-                 "强化石.bmp|强化石1.bmp|帽.bmp",
-                 "222222");
+  return FindPic(s, loot::kArea, loot::kList3, "222222");
 }
 
 int PickUpPresses(Script& s) {

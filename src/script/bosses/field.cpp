@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/clock.h"
+#include "script/bosses/loot.h"
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
 #include "script/guards/revive.h"
@@ -148,16 +149,10 @@ constexpr std::string_view kBossRedB = "680009-000000|ce1200-000000|af0700-00000
 // clang-format on
 constexpr Point kBossBelowName{10, 75};
 
-constexpr Region kLootArea{129, 111, 846, 474};
-constexpr std::string_view kLootL1 =
-    "残卷.bmp|残卷1.bmp|绑元.bmp|绑元1.bmp|绑元2.bmp|绑元3.bmp|卷轴.bmp|副本卷轴.bmp|强化石.bmp|"
-    "强化石1.bmp|帽.bmp|我.bmp|我左.bmp|我右.bmp";
-constexpr std::string_view kLootL2 =
-    "橙色我.bmp|橙色我1.bmp|黄金1.bmp|黄金2.bmp|黄金3.bmp|橙色我左.bmp|橙色我右.bmp|我1.bmp|我3."
-    "bmp|我4.bmp|我5.bmp|我6.bmp|我7.bmp|我8.bmp";
-constexpr std::string_view kLootL3 =
-    "残卷.bmp|残卷1.bmp|绑元.bmp|绑元1.bmp|绑元2.bmp|绑元3.bmp|卷轴.bmp|副本卷轴.bmp|强化石.bmp|"
-    "强化石1.bmp|帽.bmp";
+constexpr Region kLootArea = loot::kArea;
+constexpr std::string_view kLootL1 = loot::kList1;
+constexpr std::string_view kLootL2 = loot::kList2;
+constexpr std::string_view kLootL3 = loot::kList3;
 constexpr std::string_view kLootDelta = "333333";
 
 constexpr Region kMapButtonArea{1049, 263, 1082, 315};
