@@ -25,17 +25,6 @@ constexpr Region kMapNameFarming{877, 0, 1078, 49};
 constexpr std::string_view kIce = "冰";
 constexpr std::string_view kIceOrFire = "冰|火";
 
-// The farming points of the golden spot's list, each the player may pick.
-struct FarmingPoint {
-  std::string_view option;
-  Point click;
-};
-constexpr FarmingPoint kFarmingPoints[] = {
-    {"单选框_冰火岛挂机1", {866, 448}},
-    {"单选框_冰火岛挂机2", {866, 471}},
-    {"单选框_冰火岛挂机3", {866, 498}},
-};
-
 // The island's border bosses, rows of the border small map.
 struct IslandBoss {
   std::string_view option;
@@ -97,10 +86,10 @@ void GoToGoldenSpot(Script& s, Visit visit) {
     s.Log(visit == Visit::kStart ? "冰火岛寻找黄金挂机点中。。。。。。"
                                  : "寻找黄金挂机点中。。。。。。");
   } while (spot.x < 0);
-  for (const FarmingPoint& point : kFarmingPoints) {
+  for (const FarmPoint& point : kIslandFarmPoints) {
     if (!s.On(point.option)) continue;
     Delay(s, 300);
-    ClickAt(s, point.click.x, point.click.y);
+    ClickAt(s, point.at.x, point.at.y);
   }
   ClickAt(s, 1031, 7);
   Delay(s, 10000);

@@ -19,18 +19,6 @@ constexpr std::string_view kAutoFarmIndicators =
 // The map name at the top right names the island by one of its two words.
 constexpr Region kMapName{892, 0, 1079, 51};
 
-struct FarmPoint {
-  std::string_view option;
-  Point at;
-};
-
-// The island's farming points in its map window, as the player picks them.
-constexpr FarmPoint kIslandFarmPoints[] = {
-    {"单选框_冰火岛挂机1", {866, 448}},
-    {"单选框_冰火岛挂机2", {866, 471}},
-    {"单选框_冰火岛挂机3", {866, 498}},
-};
-
 bool OnIceFireIsland(Script& s) {
   return found(FindStrFast(s, kMapName, "冰|火", "ffffff-030303", 0.9f));
 }
