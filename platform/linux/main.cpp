@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "instance_command.h"
+#include "instance.h"
 #include "login_command.h"
-#include "sim/runner.h"
+#include "sim_runner.h"
 
 namespace {
 
