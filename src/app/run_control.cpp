@@ -81,6 +81,8 @@ void RunControl::Launch(std::function<void(Script&)> body) {
     } catch (const HandBackSignal&) {
       // A hand-back outside the task list has nowhere to go: the run ends.
     }
+    // The run's last lines are in the log file before it counts as ended.
+    w.FlushLog();
     run->running.store(false);
     if (!run->stop.StopRequested()) {
       // The run ended by itself: the start button may be pressed again.
@@ -124,6 +126,7 @@ void RunControl::StopScript() {
     run_.reset();
   }
   window_model_.AppendLog("脚本停止成功。");
+  window_model_.FlushLog();
   window_model_.SetEnabled(kStartButton, true);
 }
 
