@@ -55,6 +55,7 @@ FindResult FindKillableGlyph(Script& s, Region row) {
 constexpr std::string_view kWaitingArrowDelta = "333333";
 constexpr std::string_view kFightArrowDelta = "444444";
 
+// The chat tells of the kill in yellow (ours) or brown.
 bool YellowKillNotice(Script& s, std::string_view name) {
   return found(FindStrFast(s, screen::kChatArea, name, "fff09b-000000"));
 }

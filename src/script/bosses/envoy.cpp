@@ -80,8 +80,9 @@ bool UnfoldedAndUp(Script& s, Region row, Point at, std::string_view unfold_log,
   return true;
 }
 
+// The fight with an envoy once it is up; its kill notice ends it with a recheck of the small map,
+// anything else with the leave option's recheck and a second leave when the small map unfolds.
 void Fight(Script& s, Region row, std::string_view name, Point at) {
-  // The fight.
   s.Log("波斯三使BOSS刷新了，击杀中。。。。");
   const bool skill_one = s.Option(kSkillOneOption) == "1";
   const int presses = PickUpPresses(s);

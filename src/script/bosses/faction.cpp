@@ -69,8 +69,8 @@ constexpr map_bosses::Family kFaction{
 };
 // clang-format on
 
+// The fight with a master once it is up; the map is left at its end, by the leave options.
 void Fight(Script& s, Region row, std::string_view name, Point at) {
-  // The fight.
   s.Log("飞羽帮BOSS刷新了，击杀中。。。。");
   s.Log("击杀飞羽帮BOSS中。。。。。。。。。");
   const bool skill_one = s.Option(kSkillOneOption) == "1";

@@ -1,17 +1,13 @@
 #include "script/bosses/field.h"
 
-#include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <string>
 
-#include "core/clock.h"
 #include "script/bosses/boss_hall.h"
 #include "script/bosses/field_fight.h"
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
-#include "script/guards/revive.h"
-#include "script/guards/skills.h"
 #include "script/screen.h"
 
 namespace qelvo {
