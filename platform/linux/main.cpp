@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "instance_command.h"
+#include "instance.h"
 #include "login_command.h"
-#include "sim/runner.h"
+#include "sim_runner.h"
 
 namespace {
 

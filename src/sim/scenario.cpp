@@ -5,8 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/main_window.h"
 #include "core/clock.h"
+#include "script/script.h"
 
 namespace qelvo::sim {
 namespace {

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "automation/plugin.h"
 #include "core/clock.h"
+#include "platform/ports.h"
 #include "sim/scene.h"
 #include "sim/thing_index.h"
 
