@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "web/http_request.h"
+
 namespace qelvo {
 namespace {
 
