@@ -23,6 +23,7 @@
 // ports answers it once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -110,18 +111,39 @@ struct UrlParts {
 };
 
 // One GET as the transport is to make it.
+// The limits of one request, redirects included, in milliseconds.
+struct RequestLimits {
+  int64_t connect_ms = 10000;  // to connect to a host
+  int64_t total_ms = 30000;    // for the whole request, from the first connection to the last byte
+};
+
+// An answer's header (status line and header lines) may hold at most this many bytes.
+inline constexpr size_t kMaxHeaderBytes = 1024 * 1024;
+
 struct HttpGet {
-  std::string url;  // as asked for; it is also the Referer
+  std::string url;  // as asked for
   UrlParts parts;
   bool no_redirect = false;          // answer a redirect rather than following it
-  std::vector<std::string> headers;  // "Name: value", in sending order
+  std::vector<std::string> headers;  // "Name: value", in sending order; the Referer among them
   std::string user_agent;
+  RequestLimits limits;
+};
+
+// Why a request got no answer, where the sign-in tells the cases apart.
+enum class HttpFailure {
+  kNone,
+  kConnectLimit,     // no connection within limits.connect_ms
+  kTotalLimit,       // the request ran past limits.total_ms
+  kHeaderTooLong,    // the answer's header ran past kMaxHeaderBytes (or the transport's own limit)
+  kRedirectRefused,  // a redirect from HTTPS to plain HTTP
+  kOther,
 };
 
 struct HttpReply {
   int status = 0;     // 0 when no answer came
   std::string body;   // the whole body; empty when no answer came
   std::string error;  // why no answer came; empty otherwise
+  HttpFailure failure = HttpFailure::kNone;
 };
 
 // WinINet on Windows, libcurl on Linux.
@@ -129,7 +151,10 @@ class Transport {
  public:
   virtual ~Transport() = default;
   // Makes the request without a cache, with no proxy, certificates verified, the cookies of
-  // earlier answers sent back; an empty body when no connection could be made.
+  // earlier answers sent back, and within request.limits; an empty body when no answer came.
+  // Redirects (unless request.no_redirect) are followed one step at a time under the rules of
+  // CheckRedirect (web/http_request.h): HTTPS to HTTP refused; after another host (name or port)
+  // no Referer and no cookies.
   virtual HttpReply Get(const HttpGet& request) = 0;
 };
 

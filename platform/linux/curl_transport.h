@@ -1,5 +1,6 @@
 // The sign-in's transport on Linux, over libcurl. One CurlTransport is one browser session: the
-// cookies that its answers set go back on its later requests.
+// cookies that its answers set go back on its later requests. Redirects are followed here, one
+// step at a time, under CheckRedirect's rules; the limits are each request's own.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,6 @@ class CurlTransport : public Transport {
     std::string ca_file;  // trusted certificates (PEM) instead of the system's; never "trust all"
     size_t max_body =
         16 * 1024 * 1024;  // a longer body is dropped whole, so no page exhausts memory
-    long connect_timeout_s = 20;
-    long timeout_s = 120;
   };
 
   CurlTransport();

@@ -36,6 +36,7 @@
 #include "app/startup.h"
 #include "automation/plugin_setup.h"
 #include "clock.h"
+#include "core/ini.h"
 #include "curl_transport.h"
 #include "plugin_registry.h"
 #include "process_list.h"
@@ -81,8 +82,13 @@ int RunInstance(const fs::path& dir, const sim::Scenario& scenario) {
       },
       [&run] { run.StartScript(); },
   };
+  // A write of the shared files that could not wait for their lock file says so in the log.
+  SetIniNotice([&window](std::string_view line) { window.AppendLog(line); });
   host.PostToUi([&] { OnCreated(window, host, steps); });
-  return host.Loop([&] { OnLoopTimer(window, host, run); }, [&] { OnDestroying(processes); });
+  const int exit_code =
+      host.Loop([&] { OnLoopTimer(window, host, run); }, [&] { OnDestroying(processes); });
+  SetIniNotice(nullptr);
+  return exit_code;
 }
 
 int Usage() {
@@ -111,20 +117,12 @@ int InstanceCommand(int argc, char** argv) {
     return 2;
   }
 
-  std::string text = "{}";
-  if (!scenario_file.empty()) {
-    std::ifstream in(scenario_file, std::ios::binary);
-    if (!in) {
-      std::cerr << scenario_file << ": cannot be read\n";
-      return 2;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   sim::Scenario scenario;
   try {
-    scenario = sim::ParseScenario(text);
+    scenario = sim::ParseScenario(scenario_file.empty() ? std::string("{}")
+                                                        : sim::ReadScenarioFile(scenario_file));
   } catch (const sim::ScenarioError& e) {
-    std::cerr << scenario_file << ": " << e.what() << "\n";
+    std::cerr << sim::EscapeLine(scenario_file) << ": " << e.what() << "\n";
     return 2;
   }
   return RunInstance(dir, scenario);

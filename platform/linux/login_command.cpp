@@ -1,5 +1,6 @@
 #include "login_command.h"
 
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -37,6 +38,8 @@ int LoginCommand(int argc, char** argv) {
     }
   }
   if (run_dir.empty() || !has_instance) return Usage();
+  // Each line as soon as it is whole, on a pipe as on a terminal: a sign-in can take a while.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
   CurlTransport transport(options);
   LoginHooks hooks;

@@ -2,10 +2,12 @@
 //   qelvo-pilot sim [--trace] [--seed N] SCENARIO.json
 //   qelvo-pilot instance --run-dir DIR [--scenario FILE]
 //   qelvo-pilot login --run-dir DIR --instance NAME
-#include <fstream>
+#include <pthread.h>
+#include <signal.h>
+
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <thread>
 
 #include "instance.h"
 #include "login_command.h"
@@ -18,6 +20,24 @@ int Usage() {
                "       qelvo-pilot instance --run-dir DIR [--scenario FILE]\n"
                "       qelvo-pilot login --run-dir DIR --instance NAME [--ca-file FILE]\n";
   return 2;
+}
+
+// SIGINT and SIGTERM end `sim` as they would, after removing its run directories. The signals go
+// to a thread of their own, which may do anything a thread may.
+void RemoveRunDirectoriesOnSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([set] {
+    int sig = 0;
+    if (sigwait(&set, &sig) != 0) return;
+    qelvo::sim::RemoveRunDirectories();
+    signal(sig, SIG_DFL);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+  }).detach();
 }
 
 int Sim(int argc, char** argv) {
@@ -47,25 +67,21 @@ int Sim(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::cerr << file << ": cannot be read\n";
-    return 2;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+  const std::string shown = qelvo::sim::EscapeLine(file);
+  RemoveRunDirectoriesOnSignal();
   try {
-    qelvo::sim::Scenario scenario = qelvo::sim::ParseScenario(text.str());
+    const qelvo::sim::Scenario scenario =
+        qelvo::sim::ParseScenario(qelvo::sim::ReadScenarioFile(file));
     std::ios::sync_with_stdio(false);
     qelvo::sim::RunScenario(scenario, settings, std::cout);
     std::cout.flush();
   } catch (const qelvo::sim::ScenarioError& e) {
     std::cout.flush();
-    std::cerr << file << ": " << e.what() << "\n";
+    std::cerr << shown << ": " << e.what() << "\n";
     return 2;
   } catch (const std::exception& e) {
     std::cout.flush();
-    std::cerr << file << ": " << e.what() << "\n";
+    std::cerr << shown << ": " << qelvo::sim::EscapeLine(e.what()) << "\n";
     return 1;
   }
   return 0;

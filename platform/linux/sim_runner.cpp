@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "app/main_window.h"
@@ -30,7 +32,7 @@ class ScenarioClock : public VirtualClock {
   void Sleep(int64_t ms, const StopToken& stop) override {
     stop.ThrowIfStopped();
     if (ms <= 0) return;
-    if (ElapsedMs() + ms >= limit_) {
+    if (ms >= limit_ - ElapsedMs()) {
       Advance(limit_ - ElapsedMs());
       throw LimitSignal{};
     }
@@ -82,17 +84,25 @@ class Trace {
   int64_t records_ = 0;
 };
 
+// The run directories that exist now, for RemoveRunDirectories.
+std::mutex live_mu;
+std::set<fs::path> live;
+
 // A fresh run directory that is removed again at the end.
 class RunDirectory {
  public:
   RunDirectory() {
     std::string pattern = (fs::temp_directory_path() / "qelvo-sim-XXXXXX").string();
+    std::lock_guard<std::mutex> lock(live_mu);
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a run directory");
     path_ = pattern;
+    live.insert(path_);
   }
   ~RunDirectory() {
+    std::lock_guard<std::mutex> lock(live_mu);
     std::error_code ec;
     fs::remove_all(path_, ec);
+    live.erase(path_);
   }
   const fs::path& path() const { return path_; }
 
@@ -101,6 +111,15 @@ class RunDirectory {
 };
 
 }  // namespace
+
+void RemoveRunDirectories() {
+  std::lock_guard<std::mutex> lock(live_mu);
+  for (const fs::path& p : live) {
+    std::error_code ec;
+    fs::remove_all(p, ec);
+  }
+  live.clear();
+}
 
 void RunScenario(const Scenario& sc, const RunSettings& settings, std::ostream& out) {
   const RoutineEntry* routine = nullptr;

@@ -20,4 +20,9 @@ struct RunSettings {
 // runs), then plays the scenario and prints to `out`.
 void RunScenario(const Scenario& scenario, const RunSettings& settings, std::ostream& out);
 
+// Removes the run directories of the scenarios playing now ("qelvo-sim-*" in the temporary
+// directory), for a program about to end on a signal. Not for a signal handler: call it from a
+// thread of its own.
+void RemoveRunDirectories();
+
 }  // namespace qelvo::sim

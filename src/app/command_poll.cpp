@@ -1,6 +1,7 @@
 #include "app/command_poll.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "core/ini.h"
@@ -38,14 +39,26 @@ void OnLoopTimer(MainWindow& window, CommandPlatform& platform, RunControl& run)
   auto is = [&](const char* key, const char* value) {
     return IniRead(file, section, key) == value;
   };
-  auto acknowledge = [&](const char* key) { IniWrite(file, section, key, kAcknowledged); };
+  // A command whose acknowledgement cannot be written (the file or the name will not take it) is
+  // carried out once, and again only after its value has gone away.
+  std::set<std::string>& unacknowledged = run.unacknowledged_commands;
+  auto is_new = [&](const char* key, const char* value) {
+    if (!is(key, value)) {
+      unacknowledged.erase(key);
+      return false;
+    }
+    return !unacknowledged.contains(key);
+  };
+  auto acknowledge = [&](const char* key) {
+    if (!IniWrite(file, section, key, kAcknowledged)) unacknowledged.insert(key);
+  };
 
-  if (is(kHide, kHide)) {
+  if (is_new(kHide, kHide)) {
     Move(window, platform, platform.ScreenWidth() - kHideFromRight,
          platform.ScreenHeight() - kHideFromBottom);
     acknowledge(kHide);
   }
-  if (is(kShow, kShow)) {
+  if (is_new(kShow, kShow)) {
     Move(window, platform, kShowLeft, kShowTop);
     acknowledge(kShow);
   }
@@ -53,11 +66,11 @@ void OnLoopTimer(MainWindow& window, CommandPlatform& platform, RunControl& run)
     window.SetTimerInterval(0);
     platform.RequestDestroy();
   }
-  if (is(kStopKey, kStop)) {
+  if (is_new(kStopKey, kStop)) {
     acknowledge(kStopKey);
     run.StopScript();
   }
-  if (is(kStartKey, kStart)) {
+  if (is_new(kStartKey, kStart)) {
     acknowledge(kStartKey);
     run.StartScript();
   }

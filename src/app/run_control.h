@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -42,6 +43,8 @@ class RunControl {
   Body main_loop;
   // Seed of the runs' random pauses.
   uint32_t seed = 1;
+  // The loop timer's commands carried out whose acknowledgement could not be written, by key.
+  std::set<std::string> unacknowledged_commands;
 
  private:
   // The first eight steps of both starts; returns the bind handle of the visible browser (0 when

@@ -25,6 +25,23 @@ constexpr const char* kDllFileName = "\\dm.dll";
 
 constexpr const char* kBrowserNames[3] = {"", "互联网浏览器1", "互联网浏览器2"};
 
+// The name on one line: control bytes as "\xNN".
+std::string EscapedName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f || c == '\\') {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void SetBrowserVisible(MainWindow& window, StartupPlatform& platform, int which, bool visible) {
   window.SetVisible(kBrowserNames[which], visible);
   platform.SetBrowserVisible(which, visible);
@@ -68,6 +85,9 @@ void OnCreated(MainWindow& window, StartupPlatform& platform, const StartupSteps
   // The name is the section of this instance in the command file from here on.
   const std::string instance = IniRead(profile_list, kProfileListSection, kInstanceNameKey);
   window.SetCaption(instance);
+  if (!IniSectionNameUsable(instance))
+    window.AppendLog("窗口名 \"" + EscapedName(instance) +
+                     "\" 不能作为 zh.ini 的节名: 命令只执行一次, 不回写");
 
   SelectProfileNamed(window, IniRead(command_file, instance, kProfileKey));
 

@@ -1,13 +1,18 @@
 #include "core/ini.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <random>
 #include <system_error>
 #include <vector>
 
+#include "core/file_lock.h"
+#include "core/file_stamp.h"
 #include "core/ini_cache.h"
 #include "core/text.h"
 
@@ -136,6 +141,24 @@ bool HasLineBreak(std::string_view s) {
   return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// How long a writer waits for the lock file before it writes anyway.
+constexpr int kLockWaitMs = 2000;
+
+// What identifies one version of a file: a write by anyone gives a new one.
+FileVersion StampOf(const fs::path& file) { return StampFile(file).version; }
+
+std::mutex notice_mu;
+std::function<void(std::string_view)> notice;
+
+void Notice(const std::string& line) {
+  std::lock_guard<std::mutex> lock(notice_mu);
+  if (notice) notice(line);
+}
+
+// `text` with `key` = `value` in `section` (all GBK).
+std::string WithEntry(const std::string& text, const std::string& want_section,
+                      const std::string& want_key, const std::string& gbk_value);
+
 }  // namespace
 
 std::optional<std::string> IniFindInText(std::string_view text, std::string_view section,
@@ -163,27 +186,86 @@ std::string IniRead(const fs::path& file, std::string_view section, std::string_
   return CachedIniFile(file)->Read(section, key, fallback);
 }
 
+void SetIniNotice(std::function<void(std::string_view line)> report) {
+  std::lock_guard<std::mutex> lock(notice_mu);
+  notice = std::move(report);
+}
+
+bool IniSectionNameUsable(std::string_view section) {
+  if (HasLineBreak(section) || section.find('\0') != std::string_view::npos) return false;
+  // The header must read back as this very name: a name ending in half a GBK character would
+  // swallow the closing "]".
+  const std::string name = Utf8ToGbk(TrimBlanks(section));
+  const std::string header = "[" + name + "]";
+  const Parsed p = ParseLine(header);
+  return p.kind == Kind::kSection && p.name == std::string_view(name);
+}
+
 bool IniWrite(const fs::path& file, std::string_view section, std::string_view key,
               std::string_view value) {
-  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
-  if (TrimBlanks(section).empty() || TrimBlanks(key).empty()) return false;
-  if (key.find('=') != std::string_view::npos || section.find(']') != std::string_view::npos)
-    return false;
+  if (HasLineBreak(key) || HasLineBreak(value) || !IniSectionNameUsable(section)) return false;
+  if (TrimBlanks(key).empty() || key.find('=') != std::string_view::npos) return false;
 
-  // One writer at a time in this program: two threads changing the same file must not lose an
-  // update between the read and the rename.
+  // One writer at a time in this program, and across programs the lock file beside the file:
+  // every writer reads, changes and replaces the file while holding it.
   static std::mutex writers;
   std::lock_guard<std::mutex> lock(writers);
+  fs::path lock_path = file;
+  lock_path += ".lock";
+  const FileLock file_lock(lock_path, kLockWaitMs);
+  if (!file_lock.locked())
+    Notice(lock_path.filename().string() + " 等待超过 2 秒, 照常写入 " + file.filename().string());
 
-  std::string text;
-  ReadBytes(file, text);  // a missing file is written anew
   const std::string want_section = Utf8ToGbk(TrimBlanks(section));
   const std::string want_key = Utf8ToGbk(TrimBlanks(key));
   const std::string gbk_value = Utf8ToGbk(value);
+
+  // A writer that does not take the lock may replace the file meanwhile: the change is made again
+  // on its version, so that write is not undone.
+  constexpr int kAttempts = 20;
+  for (int attempt = 1;; ++attempt) {
+    FileVersion read_stamp = StampOf(file);
+    std::string text;
+    ReadBytes(file, text);  // a missing file is written anew
+    if (StampOf(file) != read_stamp && attempt < kAttempts) continue;
+    const std::string out = WithEntry(text, want_section, want_key, gbk_value);
+
+    // Write beside the file and rename over it, so a reader sees the old file or the new one.
+    std::error_code ec;
+    fs::path tmp = file;
+    tmp += TempSuffix();
+    {
+      std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+      if (!o) return false;
+      o.write(out.data(), static_cast<std::streamsize>(out.size()));
+      o.flush();
+      if (!o) {
+        o.close();
+        fs::remove(tmp, ec);
+        return false;
+      }
+    }
+    if (StampOf(file) != read_stamp && attempt < kAttempts) {
+      fs::remove(tmp, ec);
+      continue;
+    }
+    fs::rename(tmp, file, ec);
+    if (ec) {
+      fs::remove(tmp, ec);
+      return false;
+    }
+    ForgetCachedIniFile(file);
+    return true;
+  }
+}
+
+namespace {
+
+std::string WithEntry(const std::string& text, const std::string& want_section,
+                      const std::string& want_key, const std::string& gbk_value) {
   const std::string eol =
       text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos ? "\r\n"
                                                                                      : "\n";
-
   std::string out;
   bool done = false;
   const std::vector<Line> lines = SplitLines(text);
@@ -205,7 +287,7 @@ bool IniWrite(const fs::path& file, std::string_view section, std::string_view k
       // Replace the value in place and keep the key as it is written on disk.
       out = text.substr(0, l.begin);
       out += line.substr(0, p.value_begin);
-      if (p.value_begin == line.size()) out += "=";
+      if (!p.has_value) out += "=";
       out += gbk_value;
       out += text.substr(l.end);
       done = true;
@@ -226,29 +308,9 @@ bool IniWrite(const fs::path& file, std::string_view section, std::string_view k
       out += "[" + want_section + "]" + eol + entry + eol;
     }
   }
-
-  // Write beside the file and rename over it, so a reader sees the old file or the new one.
-  std::error_code ec;
-  fs::path tmp = file;
-  tmp += TempSuffix();
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    if (!o) return false;
-    o.write(out.data(), static_cast<std::streamsize>(out.size()));
-    o.flush();
-    if (!o) {
-      o.close();
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  ForgetCachedIniFile(file);
-  return true;
+  return out;
 }
+
+}  // namespace
 
 }  // namespace qelvo

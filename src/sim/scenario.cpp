@@ -1,5 +1,8 @@
 #include "sim/scenario.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
@@ -29,6 +32,8 @@ void OnlyKeys(const json& j, const std::string& where, std::initializer_list<con
 
 int64_t Int(const json& j, const std::string& where) {
   if (!j.is_number_integer()) Fail(where, "expected an integer");
+  if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+    Fail(where, "number out of range");
   return j.get<int64_t>();
 }
 
@@ -148,11 +153,65 @@ Rule ParseRule(const json& j, const std::string& where) {
 
 }  // namespace
 
+std::string EscapeLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (b < 0x20 || b == 0x7f) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ReadScenarioFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) throw ScenarioError("cannot be read");
+  if (!fs::is_regular_file(status)) throw ScenarioError("not a regular file");
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) throw ScenarioError("cannot be read");
+  const std::string too_large =
+      "larger than " + std::to_string(kMaxScenarioBytes / (1024 * 1024)) + " MiB";
+  if (size > kMaxScenarioBytes) throw ScenarioError(too_large);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScenarioError("cannot be read");
+  // The file may have grown since: read one byte past the limit at most.
+  std::string text;
+  char chunk[64 * 1024];
+  while (in && text.size() <= kMaxScenarioBytes) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+  }
+  if (in.bad()) throw ScenarioError("cannot be read");
+  if (text.size() > kMaxScenarioBytes) throw ScenarioError(too_large);
+  return text;
+}
+
 Scenario ParseScenario(const std::string& text) {
+  // The JSON reader takes a NUL byte for the end of the text; nothing may follow the value.
+  if (size_t nul = text.find('\0'); nul != std::string::npos)
+    throw ScenarioError("bad JSON: a NUL byte at byte " + std::to_string(nul + 1));
   json j;
   try {
     j = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::out_of_range& e) {
+    throw ScenarioError(std::string("bad JSON: a number out of range: ") + e.what());
+  } catch (const json::exception& e) {
     throw ScenarioError(std::string("bad JSON: ") + e.what());
   }
   OnlyKeys(j, "",

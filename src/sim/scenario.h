@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -14,9 +15,17 @@
 
 namespace qelvo::sim {
 
+// `text` on one line: line breaks, other control bytes and backslashes written as escapes
+// (\n, \x01, \\), so a fault message quoting outside text stays one line.
+std::string EscapeLine(std::string_view text);
+
+// A fault of the scenario: the message is one line (see EscapeLine).
 struct ScenarioError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit ScenarioError(std::string_view what) : std::runtime_error(EscapeLine(what)) {}
 };
+
+// The largest scenario file that is read.
+inline constexpr uintmax_t kMaxScenarioBytes = 64ull * 1024 * 1024;
 
 using ArgValue = std::variant<int64_t, std::string>;
 
@@ -33,7 +42,12 @@ struct Scenario {
   int64_t limit_records = 1000000;
 };
 
-// Parses the scenario text. Throws ScenarioError.
+// Parses the scenario text: one JSON value, blanks around it and nothing else. Throws
+// ScenarioError.
 Scenario ParseScenario(const std::string& json_text);
+
+// The text of a scenario file. Throws ScenarioError when it is no regular file, is larger than
+// kMaxScenarioBytes or cannot be read.
+std::string ReadScenarioFile(const std::string& path);
 
 }  // namespace qelvo::sim

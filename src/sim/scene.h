@@ -3,12 +3,24 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "automation/primitives.h"
 
 namespace qelvo::sim {
+
+// A moment that never comes: the end of virtual time.
+inline constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+
+// a + b, held within the range of int64_t: a moment past the end of time is kNever.
+constexpr int64_t AddSaturating(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum))
+    return b > 0 ? kNever : std::numeric_limits<int64_t>::min();
+  return sum;
+}
 
 struct Thing {
   enum class Kind { kText, kPic, kColor };

@@ -12,15 +12,21 @@ bool Inside(const Point& p, int x1, int y1, int x2, int y2) {
   return x1 <= p.x && p.x <= x2 && y1 <= p.y && p.y <= y2;
 }
 
-// True when `name` is one of the "|"-separated entries of `list`.
-bool InList(const std::string& list, const std::string& name) {
+// The non-empty "|"-separated entries of `list`, blanks trimmed.
+std::vector<std::string> Entries(const std::string& list) {
+  std::vector<std::string> out;
   std::string_view rest(list);
   while (true) {
     size_t bar = rest.find('|');
-    if (TrimBlanks(rest.substr(0, bar)) == name && !name.empty()) return true;
-    if (bar == std::string_view::npos) return false;
+    std::string_view entry = TrimBlanks(rest.substr(0, bar));
+    if (!entry.empty()) out.emplace_back(entry);
+    if (bar == std::string_view::npos) return out;
     rest.remove_prefix(bar + 1);
   }
+}
+
+bool Similar(const Thing& t, float similarity) {
+  return static_cast<double>(similarity) <= t.similarity + 1e-6;
 }
 
 }  // namespace
@@ -28,93 +34,89 @@ bool InList(const std::string& list, const std::string& name) {
 SimPlugin::SimPlugin(VirtualClock& clock, std::vector<Thing> screen, std::vector<Rule> rules,
                      Recorder recorder)
     : clock_(clock), rules_(std::move(rules)), recorder_(std::move(recorder)) {
-  for (Thing& t : screen) things_.push_back({std::move(t), next_order_++});
+  for (Thing& t : screen) things_.Add(std::move(t));
   spent_.assign(rules_.size(), false);
-  next_timed_.assign(rules_.size(), INT64_MAX);  // click and key rules: never by time
+  next_timed_.assign(rules_.size(), kNever);  // click and key rules: never by time
   for (size_t i = 0; i < rules_.size(); ++i) {
     const Rule& r = rules_[i];
     if (r.when == Rule::When::kClock)
-      next_timed_[i] = r.moment - clock_.StartLocalMs() + r.delay;
+      next_timed_[i] = AddSaturating(r.moment - clock_.StartLocalMs(), r.delay);
     else if (r.when == Rule::When::kElapsed)
-      next_timed_[i] = r.moment + r.delay;
+      next_timed_[i] = AddSaturating(r.moment, r.delay);
+    else if (r.when == Rule::When::kClick)
+      click_rules_.push_back(i);
+    else
+      key_rules_[r.key].push_back(i);
+    if (next_timed_[i] != kNever) timed_.insert({next_timed_[i], i});
   }
 }
 
 void SimPlugin::Fire(size_t index, int64_t when_ms) {
-  pending_.push_back({when_ms + rules_[index].delay, index, pending_order_++});
+  const int64_t moment = AddSaturating(when_ms, rules_[index].delay);
+  if (moment != kNever) pending_.insert({moment, pending_order_++, index});
 }
 
 void SimPlugin::ApplyDue() {
   const int64_t now = Elapsed();
-  // Timed rules become pending when their moment has come.
-  for (size_t i = 0; i < rules_.size(); ++i) {
+  // Timed rules become pending when their moment has come, in the order of the rules.
+  std::vector<size_t> due;
+  while (!timed_.empty() && timed_.begin()->first <= now) {
+    due.push_back(timed_.begin()->second);
+    timed_.erase(timed_.begin());
+  }
+  std::sort(due.begin(), due.end());
+  for (size_t i : due) {
     const Rule& r = rules_[i];
-    if (r.when != Rule::When::kClock && r.when != Rule::When::kElapsed) continue;
-    if (spent_[i] || next_timed_[i] > now) continue;
-    pending_.push_back({next_timed_[i], i, pending_order_++});
+    pending_.insert({next_timed_[i], pending_order_++, i});
     if (r.repeat && r.when == Rule::When::kElapsed && r.moment > 0) {
-      next_timed_[i] += r.moment;  // every `elapsed` ms again
+      next_timed_[i] = AddSaturating(next_timed_[i], r.moment);  // every `elapsed` ms again
+      if (next_timed_[i] != kNever) timed_.insert({next_timed_[i], i});
     } else {
       spent_[i] = true;
     }
   }
   // Apply the due ones in the order of their moments.
-  std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
-    return a.moment != b.moment ? a.moment < b.moment : a.order < b.order;
-  });
-  size_t n = 0;
-  while (n < pending_.size() && pending_[n].moment <= now) {
-    const Rule& r = rules_[pending_[n].rule];
-    for (const std::string& id : r.remove)
-      std::erase_if(things_, [&](const Placed& p) { return p.thing.id == id; });
-    for (const Thing& t : r.add) things_.push_back({t, next_order_++});
-    ++n;
+  while (!pending_.empty() && std::get<0>(*pending_.begin()) <= now) {
+    const Rule& r = rules_[std::get<2>(*pending_.begin())];
+    pending_.erase(pending_.begin());
+    for (const std::string& id : r.remove) things_.RemoveId(id);
+    for (const Thing& t : r.add) things_.Add(t);
   }
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 std::vector<Thing> SimPlugin::Screen() {
   std::lock_guard<std::mutex> lock(mu_);
   ApplyDue();
-  std::vector<Thing> out;
-  for (const Placed& p : things_) out.push_back(p.thing);
-  return out;
+  return things_.All();
 }
 
 void SimPlugin::AddThing(Thing t) {
   std::lock_guard<std::mutex> lock(mu_);
-  things_.push_back({std::move(t), next_order_++});
+  things_.Add(std::move(t));
 }
 
 void SimPlugin::RemoveThing(const std::string& id) {
   std::lock_guard<std::mutex> lock(mu_);
-  std::erase_if(things_, [&](const Placed& p) { return p.thing.id == id; });
+  things_.RemoveId(id);
 }
 
-const Thing* SimPlugin::First(int x1, int y1, int x2, int y2, float similarity,
+// Reading order: smallest y, then smallest x, then the order of appearance.
+const Thing* SimPlugin::First(Thing::Kind kind, const std::string& values, int x1, int y1, int x2,
+                              int y2, float similarity,
                               const std::function<bool(const Thing&)>& match) {
   ++searches_;
   ApplyDue();
-  const Placed* best = nullptr;
-  for (const Placed& p : things_) {
-    const Thing& t = p.thing;
-    if (!Inside(t.at, x1, y1, x2, y2)) continue;
-    if (static_cast<double>(similarity) > t.similarity + 1e-6) continue;
-    if (!match(t)) continue;
-    // Reading order: smallest y, then smallest x, then the order of appearance.
-    if (!best || t.at.y < best->thing.at.y ||
-        (t.at.y == best->thing.at.y && t.at.x < best->thing.at.x))
-      best = &p;
-  }
-  return best ? &best->thing : nullptr;
+  const std::vector<std::string> wanted =
+      kind == Thing::Kind::kColor ? std::vector<std::string>{} : Entries(values);
+  return things_.First(kind, wanted, {x1, y1, x2, y2},
+                       [&](const Thing& t) { return Similar(t, similarity) && match(t); });
 }
 
 int SimPlugin::FindPic(int x1, int y1, int x2, int y2, const std::string& pictures,
                        const std::string&, float similarity, int, int& x, int& y) {
   std::lock_guard<std::mutex> lock(mu_);
-  const Thing* t = First(x1, y1, x2, y2, similarity, [&](const Thing& t) {
-    return t.kind == Thing::Kind::kPic && InList(pictures, t.value);
-  });
+  const Thing* t = First(Thing::Kind::kPic, pictures, x1, y1, x2, y2, similarity,
+                         [](const Thing&) { return true; });
   x = t ? t->at.x : -1;
   y = t ? t->at.y : -1;
   return t ? 0 : -1;
@@ -123,9 +125,8 @@ int SimPlugin::FindPic(int x1, int y1, int x2, int y2, const std::string& pictur
 int SimPlugin::FindStrFast(int x1, int y1, int x2, int y2, const std::string& text,
                            const std::string& color, float similarity, int& x, int& y) {
   std::lock_guard<std::mutex> lock(mu_);
-  const Thing* t = First(x1, y1, x2, y2, similarity, [&](const Thing& t) {
-    return t.kind == Thing::Kind::kText && InList(text, t.value) && ColorMatches(color, t.color);
-  });
+  const Thing* t = First(Thing::Kind::kText, text, x1, y1, x2, y2, similarity,
+                         [&](const Thing& t) { return ColorMatches(color, t.color); });
   x = t ? t->at.x : -1;
   y = t ? t->at.y : -1;
   return t ? 0 : -1;
@@ -134,9 +135,8 @@ int SimPlugin::FindStrFast(int x1, int y1, int x2, int y2, const std::string& te
 int SimPlugin::FindColor(int x1, int y1, int x2, int y2, const std::string& color, float similarity,
                          int, int& x, int& y) {
   std::lock_guard<std::mutex> lock(mu_);
-  const Thing* t = First(x1, y1, x2, y2, similarity, [&](const Thing& t) {
-    return t.kind == Thing::Kind::kColor && ColorMatches(color, t.color);
-  });
+  const Thing* t = First(Thing::Kind::kColor, {}, x1, y1, x2, y2, similarity,
+                         [&](const Thing& t) { return ColorMatches(color, t.color); });
   x = t ? t->at.x : -1;
   y = t ? t->at.y : -1;
   return t ? 1 : 0;
@@ -147,21 +147,15 @@ std::string SimPlugin::Ocr(int x1, int y1, int x2, int y2, const std::string& co
   std::lock_guard<std::mutex> lock(mu_);
   ++searches_;
   ApplyDue();
-  std::vector<const Placed*> hits;
-  for (const Placed& p : things_) {
-    const Thing& t = p.thing;
-    if (t.kind != Thing::Kind::kText || !Inside(t.at, x1, y1, x2, y2)) continue;
-    if (static_cast<double>(similarity) > t.similarity + 1e-6) continue;
-    if (!ColorMatches(color, t.color)) continue;
-    hits.push_back(&p);
-  }
+  std::vector<const Thing*> hits = things_.Words({x1, y1, x2, y2}, [&](const Thing& t) {
+    return Similar(t, similarity) && ColorMatches(color, t.color);
+  });
   // Left to right; things in one column in reading order.
-  std::stable_sort(hits.begin(), hits.end(), [](const Placed* a, const Placed* b) {
-    return a->thing.at.x != b->thing.at.x ? a->thing.at.x < b->thing.at.x
-                                          : a->thing.at.y < b->thing.at.y;
+  std::stable_sort(hits.begin(), hits.end(), [](const Thing* a, const Thing* b) {
+    return a->at.x != b->at.x ? a->at.x < b->at.x : a->at.y < b->at.y;
   });
   std::string out;
-  for (const Placed* p : hits) out += p->thing.value;
+  for (const Thing* t : hits) out += t->value;
   return out;
 }
 
@@ -187,9 +181,9 @@ int SimPlugin::LeftClick() {
     ApplyDue();
     at = pointer_;
     const int64_t now = Elapsed();
-    for (size_t i = 0; i < rules_.size(); ++i) {
+    for (size_t i : click_rules_) {
       const Rule& r = rules_[i];
-      if (r.when != Rule::When::kClick || spent_[i]) continue;
+      if (spent_[i]) continue;
       if (!Inside(at, r.rect.x1, r.rect.y1, r.rect.x2, r.rect.y2)) continue;
       Fire(i, now);
       if (!r.repeat) spent_[i] = true;
@@ -222,9 +216,11 @@ void SimPlugin::TriggerKey(int vk) {
   std::lock_guard<std::mutex> lock(mu_);
   ApplyDue();
   const int64_t now = Elapsed();
-  for (size_t i = 0; i < rules_.size(); ++i) {
+  auto rules = key_rules_.find(vk);
+  if (rules == key_rules_.end()) return;
+  for (size_t i : rules->second) {
     const Rule& r = rules_[i];
-    if (r.when != Rule::When::kKey || spent_[i] || r.key != vk) continue;
+    if (spent_[i]) continue;
     Fire(i, now);
     if (!r.repeat) spent_[i] = true;
   }

@@ -5,12 +5,16 @@
 
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/clock.h"
 #include "platform/ports.h"
 #include "sim/scene.h"
+#include "sim/thing_index.h"
 
 namespace qelvo::sim {
 
@@ -59,30 +63,28 @@ class SimPlugin : public Plugin {
   Point pointer() const { return pointer_; }
 
  private:
-  struct Pending {
-    int64_t moment;  // virtual ms since the start
-    size_t rule;
-    uint64_t order;
-  };
+  // A rule due at `moment` (virtual ms since the start); due ones apply by moment, then in the
+  // order they became due.
+  using Pending = std::tuple<int64_t, uint64_t, size_t>;  // moment, order, rule
   void ApplyDue();  // applies every rule whose moment has come; mu_ held
   void Fire(size_t rule, int64_t when_ms);
   void TriggerKey(int vk);  // key rules of KeyPress and KeyDown
-  const Thing* First(int x1, int y1, int x2, int y2, float similarity,
-                     const std::function<bool(const Thing&)>& match);
+  const Thing* First(Thing::Kind kind, const std::string& values, int x1, int y1, int x2, int y2,
+                     float similarity, const std::function<bool(const Thing&)>& match);
   int64_t Elapsed() const { return clock_.ElapsedMs(); }
 
   std::mutex mu_;
   VirtualClock& clock_;
-  struct Placed {
-    Thing thing;
-    uint64_t order;
-  };
-  std::vector<Placed> things_;
-  uint64_t next_order_ = 0;
+  ThingIndex things_;
   std::vector<Rule> rules_;
   std::vector<bool> spent_;          // a non-repeating rule has fired
   std::vector<int64_t> next_timed_;  // next moment of clock and elapsed rules
-  std::vector<Pending> pending_;
+  // The rules by what triggers them: clock and elapsed rules by their next moment, click rules
+  // in their order, key rules by key code.
+  std::set<std::pair<int64_t, size_t>> timed_;
+  std::vector<size_t> click_rules_;
+  std::unordered_map<int, std::vector<size_t>> key_rules_;
+  std::set<Pending> pending_;
   uint64_t pending_order_ = 0;
   Recorder recorder_;
   Point pointer_;

@@ -125,7 +125,19 @@ std::string TextBetween(std::string_view text, std::string_view left, std::strin
   return std::string(text.substr(from, end - from));
 }
 
-HttpReply HttpRequest(Transport& transport, std::string_view url, bool no_redirect) {
+RedirectStep CheckRedirect(std::string_view from_url, std::string_view to_url) {
+  const UrlParts from = SplitUrl(from_url), to = SplitUrl(to_url);
+  RedirectStep step;
+  step.refused = from.secure && !to.secure;
+  std::string from_host = from.host, to_host = to.host;
+  for (char& c : from_host) c = LowerAscii(c);
+  for (char& c : to_host) c = LowerAscii(c);
+  step.other_host = from_host != to_host || from.port != to.port;
+  return step;
+}
+
+HttpReply HttpRequest(Transport& transport, std::string_view url, bool no_redirect,
+                      const RequestLimits& limits, std::string_view referer) {
   HttpGet get;
   get.url = std::string(url);
   get.parts = SplitUrl(url);
@@ -139,11 +151,15 @@ HttpReply HttpRequest(Transport& transport, std::string_view url, bool no_redire
   } else if (get.parts.port == 0) {
     refused.error = "the URL's port is no number from 1 to 65535";
   }
-  if (!refused.error.empty()) return refused;
+  if (!refused.error.empty()) {
+    refused.failure = HttpFailure::kOther;
+    return refused;
+  }
 
   get.no_redirect = no_redirect;
-  get.headers = {"Accept: */*", "Referer: " + get.url, "Accept-Language: zh-cn",
-                 "Content-Type: application/x-www-form-urlencoded"};
+  get.limits = limits;
+  get.headers = {"Accept: */*", "Referer: " + (referer.empty() ? get.url : std::string(referer)),
+                 "Accept-Language: zh-cn", "Content-Type: application/x-www-form-urlencoded"};
   get.user_agent = kUserAgent;
   return transport.Get(get);
 }

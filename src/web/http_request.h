@@ -3,6 +3,8 @@
 // the sign-in needs live here too.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +29,19 @@ std::string TextBetween(std::string_view text, std::string_view left, std::strin
 
 inline constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
+// The transports follow redirects themselves, under these rules: a redirect from HTTPS to plain
+// HTTP is refused, and once a redirect leads to another host (another name or port) the requests
+// go on without the Referer and without the session's cookies.
+struct RedirectStep {
+  bool refused = false;     // from HTTPS to HTTP
+  bool other_host = false;  // to another name or port
+};
+RedirectStep CheckRedirect(std::string_view from_url, std::string_view to_url);
+
 // GET `url` with the sign-in's fixed headers and user agent. A URL with no host, a bad port,
 // a host that is no plain name or address, or a blank or control byte anywhere is not sent at all:
-// the reply is empty with a reason.
-HttpReply HttpRequest(Transport& transport, std::string_view url, bool no_redirect);
+// the reply is empty with a reason. The Referer is `referer`, or the URL itself when that is empty.
+HttpReply HttpRequest(Transport& transport, std::string_view url, bool no_redirect,
+                      const RequestLimits& limits = {}, std::string_view referer = {});
 
 }  // namespace qelvo

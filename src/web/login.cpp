@@ -1,5 +1,8 @@
 #include "web/login.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "core/ini.h"
 #include "core/md5.h"
 #include "core/text.h"
@@ -90,7 +93,54 @@ std::string Scrub(std::string text, std::string_view secret) {
   return text;
 }
 
+// "30", "0.5": seconds with at most three decimals, as milliseconds; 0 when malformed.
+int64_t ParseSeconds(std::string_view text) {
+  text = TrimBlanks(text);
+  const size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view frac = dot == std::string_view::npos ? "" : text.substr(dot + 1);
+  if (whole.empty() || whole.size() > 6 || frac.size() > 3 ||
+      (dot != std::string_view::npos && frac.empty()))
+    return 0;
+  int64_t ms = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return 0;
+    ms = ms * 10 + (c - '0');
+  }
+  ms *= 1000;
+  int64_t scale = 100;
+  for (char c : frac) {
+    if (c < '0' || c > '9') return 0;
+    ms += (c - '0') * scale;
+    scale /= 10;
+  }
+  return ms;
+}
+
+// "30 s", "0.5 s".
+std::string Seconds(int64_t ms) {
+  std::string s = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) {
+    std::string frac = std::to_string(1000 + ms % 1000).substr(1);
+    while (frac.back() == '0') frac.pop_back();
+    s += "." + frac;
+  }
+  return s + " s";
+}
+
 }  // namespace
+
+LoginLimits ReadLoginLimits(const std::filesystem::path& run_dir) {
+  const std::filesystem::path file = run_dir / kSettingsFileName;
+  LoginLimits limits;
+  auto read = [&](const char* key, int64_t& into) {
+    if (const int64_t ms = ParseSeconds(IniRead(file, kServerSection, key)); ms > 0) into = ms;
+  };
+  read(kConnectLimitKey, limits.request.connect_ms);
+  read(kRequestLimitKey, limits.request.total_ms);
+  read(kSignInLimitKey, limits.sign_in_ms);
+  return limits;
+}
 
 EndpointSettings ReadLoginEndpoints(const std::filesystem::path& run_dir) {
   const std::filesystem::path file = run_dir / kSettingsFileName;
@@ -140,7 +190,8 @@ std::optional<std::string> SidOf(std::string_view server) {
 }
 
 LoginResult SignInToPlatform(const LoginAccount& account, const LoginEndpoints& endpoints,
-                             Transport& transport, const LoginHooks& hooks) {
+                             Transport& transport, const LoginHooks& hooks,
+                             const LoginLimits& limits) {
   LoginResult result;
   const std::optional<std::string> sid = SidOf(account.server);
   if (!sid) {
@@ -149,34 +200,77 @@ LoginResult SignInToPlatform(const LoginAccount& account, const LoginEndpoints& 
   }
   result.game_url = GameUrl(endpoints, *sid);
 
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limits.sign_in_ms);
+  const std::string budget_spent =
+      "the sign-in ran out of its " + Seconds(limits.sign_in_ms) + " budget at request ";
+  bool out_of_time = false;
+
   // The digest stands in for the password everywhere; neither is shown.
   const std::string digest = Md5Hex(Utf8ToGbk(account.password));
   const std::string account_gbk = Utf8ToGbk(account.account);
-  auto request = [&](int number, const std::string& url, const std::string& shown,
-                     bool no_redirect) {
-    HttpReply reply = HttpRequest(transport, url, no_redirect);
-    if (hooks.on_request)
-      hooks.on_request({number, shown, reply.status, Scrub(reply.error, digest)});
+  auto request = [&](int number, const std::string& url, const std::string& shown, bool no_redirect,
+                     const std::string& referer = {}) {
+    const int64_t left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    HttpReply reply;
+    if (left <= 0) {
+      out_of_time = true;
+      reply.error = budget_spent + std::to_string(number);
+      reply.failure = HttpFailure::kTotalLimit;
+    } else {
+      RequestLimits within = limits.request;
+      const bool budget_first = left < within.total_ms;
+      within.total_ms = std::min(within.total_ms, left);
+      reply = HttpRequest(transport, url, no_redirect, within, referer);
+      const std::string which = "the sign-in request " + std::to_string(number);
+      if (reply.failure == HttpFailure::kTotalLimit && budget_first) {
+        out_of_time = true;
+        reply.error = budget_spent + std::to_string(number);
+      } else if (reply.failure == HttpFailure::kTotalLimit) {
+        reply.error = which + " timed out after " + Seconds(within.total_ms);
+      } else if (reply.failure == HttpFailure::kConnectLimit) {
+        reply.error = which + " could not connect within " + Seconds(within.connect_ms);
+      } else {
+        reply.error = Scrub(reply.error, digest);
+      }
+    }
+    if (hooks.on_request) hooks.on_request({number, shown, reply.status, reply.error});
     return reply;
   };
+  auto stop = [&](int number) {
+    result.outcome = LoginOutcome::kRejected;
+    result.reason = budget_spent + std::to_string(number);
+    return result;
+  };
 
-  const HttpReply signed_in = request(1, SignInUrl(endpoints, account_gbk, digest),
-                                      SignInUrl(endpoints, account_gbk, kMaskedDigest), false);
+  // The Referer of the sign-in is its page without the query, which holds the credentials.
+  const std::string sign_in_url = SignInUrl(endpoints, account_gbk, digest);
+  const HttpReply signed_in =
+      request(1, sign_in_url, SignInUrl(endpoints, account_gbk, kMaskedDigest), false,
+              sign_in_url.substr(0, sign_in_url.find('?')));
+  if (out_of_time) return stop(1);
   if (Utf8ToGbk(PercentDecode(signed_in.body)).find(Utf8ToGbk(kSuccessText)) == std::string::npos) {
     result.outcome = LoginOutcome::kRejected;
-    result.reason = signed_in.status == 0
-                        ? "no answer from the sign-in: " + Scrub(signed_in.error, digest)
-                        : "the sign-in answer lacks the success text";
+    if (signed_in.failure == HttpFailure::kTotalLimit ||
+        signed_in.failure == HttpFailure::kConnectLimit)
+      result.reason = signed_in.error;
+    else
+      result.reason = signed_in.status == 0 ? "no answer from the sign-in: " + signed_in.error
+                                            : "the sign-in answer lacks the success text";
     return result;
   }
 
   const std::string launcher_url = LauncherUrl(endpoints, *sid);
   const std::string launcher = request(2, launcher_url, launcher_url, false).body;
+  if (out_of_time) return stop(2);
   const std::string href = TextBetween(launcher, kHrefMarker, "'");
   const std::string uid = UidFrom(launcher);
   request(3, href, href, true);
+  if (out_of_time) return stop(3);
   const std::string statistics_url = StatisticsUrl(endpoints, uid, account.server);
   request(4, statistics_url, statistics_url, false);
+  if (out_of_time) return stop(4);
 
   if (hooks.navigate) hooks.navigate(result.game_url);
   result.outcome = LoginOutcome::kSignedIn;
@@ -191,8 +285,8 @@ LoginResult PlatformLogin(const std::filesystem::path& run_dir, std::string_view
     refused.reason = settings.problem;
     return refused;
   }
-  return SignInToPlatform(ReadLoginAccount(run_dir, instance), settings.endpoints, transport,
-                          hooks);
+  return SignInToPlatform(ReadLoginAccount(run_dir, instance), settings.endpoints, transport, hooks,
+                          ReadLoginLimits(run_dir));
 }
 
 }  // namespace qelvo

@@ -22,6 +22,18 @@ inline constexpr const char* kSignInHostKey = "登录";      // the user centre,
 inline constexpr const char* kLauncherHostKey = "启动";    // the game launcher, HTTP
 inline constexpr const char* kStatisticsHostKey = "统计";  // statistics, HTTP, port 8075 by default
 inline constexpr const char* kGameHostKey = "游戏";        // the game page, HTTP
+// The sign-in's limits, in seconds (a decimal fraction allowed), in the same section.
+inline constexpr const char* kConnectLimitKey = "连接限时";  // to connect, per request
+inline constexpr const char* kRequestLimitKey = "请求限时";  // one whole request
+inline constexpr const char* kSignInLimitKey = "登录限时";   // the whole sign-in
+
+struct LoginLimits {
+  RequestLimits request;       // 10 s to connect, 30 s in all, per request
+  int64_t sign_in_ms = 60000;  // all four requests together
+};
+
+// The limits set in the settings; a missing, zero or malformed value keeps its default.
+LoginLimits ReadLoginLimits(const std::filesystem::path& run_dir);
 
 struct LoginEndpoints {
   std::string sign_in;
@@ -59,7 +71,7 @@ struct LoginRequest {
 
 enum class LoginOutcome {
   kRefused,   // the settings or the server number cannot be used; no request was made
-  kRejected,  // the sign-in answer lacks the success text; nothing further was done
+  kRejected,  // the sign-in answer lacks the success text, or the sign-in ran out of time
   kSignedIn,  // all four requests were made and browser 1 sent to the game page
 };
 
@@ -74,10 +86,13 @@ struct LoginHooks {
   std::function<void(const LoginRequest&)> on_request;   // after each request's answer
 };
 
+// Each request within `limits.request`, all of them within `limits.sign_in_ms`: when that runs out
+// the sign-in stops where it is (kRejected), naming the limit.
 LoginResult SignInToPlatform(const LoginAccount& account, const LoginEndpoints& endpoints,
-                             Transport& transport, const LoginHooks& hooks);
+                             Transport& transport, const LoginHooks& hooks,
+                             const LoginLimits& limits = {});
 
-// Reads the endpoints and the instance's account data from `run_dir`, then signs in.
+// Reads the endpoints, the limits and the instance's account data from `run_dir`, then signs in.
 LoginResult PlatformLogin(const std::filesystem::path& run_dir, std::string_view instance,
                           Transport& transport, const LoginHooks& hooks);
 

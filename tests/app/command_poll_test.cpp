@@ -185,5 +185,33 @@ TEST_F(CommandPoll, TheSectionFollowsTheCurrentCaption) {
   EXPECT_EQ(IniRead(rig.zh(), "w1", "隐藏"), "隐藏");
 }
 
+// An empty name (no "当前窗口") or one holding "]" has its section like any other: each command
+// is carried out once and acknowledged there. A name no section can have ("a", NUL, "b") is never
+// acknowledged, yet each command is carried out once, and again only after its value has gone.
+TEST_F(CommandPoll, OddNamesCarryOutEachCommandOnce) {
+  rig.screen_width = 1920;
+  rig.screen_height = 1080;
+  for (const std::string& name : {std::string(""), std::string("w]1"), std::string("a\0b", 3)}) {
+    AppRig fresh;
+    fresh.screen_width = 1920;
+    fresh.screen_height = 1080;
+    fresh.window.SetCaption(name);
+    WriteGbkIni(fresh.zh(), "[w1]\n[" + name + "]\n隐藏=隐藏\n");
+    for (int i = 0; i < 4; ++i) OnLoopTimer(fresh.window, fresh, fresh.run);
+    EXPECT_EQ(fresh.trace, std::vector<std::string>{"move 1910,1035"}) << name.size();
+    const bool usable = name.find('\0') == std::string::npos;
+    EXPECT_EQ(IniRead(fresh.zh(), name, "隐藏"), usable ? "未知" : "隐藏");
+    if (!usable) {
+      // The value goes and comes back: a new command.
+      WriteGbkIni(fresh.zh(), "[w1]\n[" + name + "]\n隐藏=未知\n");
+      OnLoopTimer(fresh.window, fresh, fresh.run);
+      WriteGbkIni(fresh.zh(), "[w1]\n[" + name + "]\n隐藏=隐藏\n");
+      OnLoopTimer(fresh.window, fresh, fresh.run);
+      OnLoopTimer(fresh.window, fresh, fresh.run);
+      EXPECT_EQ(fresh.trace, (std::vector<std::string>{"move 1910,1035", "move 1910,1035"}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qelvo

@@ -1,14 +1,20 @@
 #include "core/ini.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/file_lock.h"
 #include "core/scratch_dir.h"
+#include "core/text.h"
 
 namespace qelvo {
 namespace {
@@ -152,7 +158,13 @@ TEST(IniWrite, ValueReadsBackWithTheReadRules) {
   const struct {
     const char* written;
     const char* read;
-  } cases[] = {{"1", "1"}, {"\" 1\"", " 1"}, {" 1 ", "1"}, {"名字", "名字"}, {"", ""}};
+  } cases[] = {{"1", "1"},
+               {"\" 1\"", " 1"},
+               {" 1 ", "1"},
+               {"名字", "名字"},
+               {"", ""},
+               // An empty value is replaced as any other (the line "k=" holds its "=").
+               {"2", "2"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(IniWrite(dir / "a.ini", "s", "k", c.written));
     EXPECT_EQ(IniRead(dir / "a.ini", "s", "k", "<none>"), c.read) << c.written;
@@ -176,9 +188,8 @@ TEST(IniWrite, RefusesWhatWouldBreakTheFile) {
     const char* key;
     const char* value;
   } refused[] = {
-      {"s", "k", "2\r\nj=3"}, {"s", "k", "2\n"}, {"s", "k", "\r"}, {"s\r\n", "k", "2"},
-      {"s", "k\n", "2"},      {"s", "", "2"},    {"", "k", "2"},   {"s", "k=j", "2"},
-      {"s", " ", "2"},        {"s]", "k", "2"},
+      {"s", "k", "2\r\nj=3"}, {"s", "k", "2\n"}, {"s", "k", "\r"},  {"s\r\n", "k", "2"},
+      {"s", "k\n", "2"},      {"s", "", "2"},    {"s", "k=j", "2"}, {"s", " ", "2"},
   };
   for (const auto& r : refused) {
     EXPECT_FALSE(IniWrite(dir / "a.ini", r.section, r.key, r.value)) << r.value;
@@ -219,10 +230,89 @@ TEST(IniWrite, ConcurrentReaderSeesWholeFiles) {
   EXPECT_EQ(bad.load(), 0) << "of " << reads.load() << " reads";
   EXPECT_GT(reads.load(), 0);
   EXPECT_EQ(IniRead(file, "s", "k"), "300");
-  // No temporary file is left beside it.
-  int files = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
-  EXPECT_EQ(files, 1);
+  // No temporary file is left beside it; only the lock file.
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"zh.ini", "zh.ini.lock"}));
+}
+
+// An instance whose name is empty or holds "]" still has its own section.
+TEST(IniWrite, EmptyNamesAndNamesWithABracketAreSections) {
+  ScratchDir dir;
+  const auto file = dir / "zh.ini";
+  WriteBytes(file, "[a]\r\nk=1\r\n");
+  ASSERT_TRUE(IniWrite(file, "", "停止状态", "未知"));
+  ASSERT_TRUE(IniWrite(file, "x]y", "k", "2"));
+  ASSERT_TRUE(IniWrite(file, "", "k", "3"));
+  EXPECT_EQ(ReadBytes(file),
+            "[a]\r\nk=1\r\n[]\r\n" + Utf8ToGbk("停止状态=未知") + "\r\nk=3\r\n[x]y]\r\nk=2\r\n");
+  EXPECT_EQ(IniRead(file, "", "停止状态"), "未知");
+  EXPECT_EQ(IniRead(file, "x]y", "k"), "2");
+  EXPECT_EQ(IniRead(file, "a", "k"), "1");
+  EXPECT_TRUE(IniSectionNameUsable(""));
+  EXPECT_TRUE(IniSectionNameUsable("x]y"));
+  EXPECT_FALSE(IniSectionNameUsable(std::string("a\0b", 3)));
+  EXPECT_FALSE(IniSectionNameUsable("a\nb"));
+}
+
+// Writers in several processes (the instances) change one file at once: no change is lost.
+TEST(IniWrite, WritersInManyProcessesLoseNothing) {
+  ScratchDir dir;
+  const auto file = dir / "zh.ini";
+  constexpr int kProcesses = 6, kWrites = 40;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      bool ok = true;
+      for (int i = 0; i < kWrites; ++i)
+        ok = IniWrite(file, "w" + std::to_string(p), "k" + std::to_string(i), "1") && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int lost = 0;
+  for (int p = 0; p < kProcesses; ++p)
+    for (int i = 0; i < kWrites; ++i)
+      lost += IniRead(file, "w" + std::to_string(p), "k" + std::to_string(i)) != "1";
+  EXPECT_EQ(lost, 0);
+}
+
+// A writer that holds the lock file keeps ours waiting; one that holds it too long is passed after
+// 2 s with one line of notice, and the write still lands.
+TEST(IniWrite, WaitsForTheLockFileAtMostTwoSeconds) {
+  ScratchDir dir;
+  const auto file = dir / "zh.ini";
+  std::vector<std::string> notices;
+  SetIniNotice([&](std::string_view line) { notices.emplace_back(line); });
+  // Held briefly by another process: our write waits for it, then goes ahead with no notice.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    FileLock held(dir / "zh.ini.lock", 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(held.locked() ? 400 : 0));
+    ::_exit(held.locked() ? 0 : 1);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(IniWrite(file, "s", "k", "1"));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(notices.empty());
+  // Held for good: after the wait the write goes ahead and says so once.
+  FileLock stuck(dir / "zh.ini.lock", 0);
+  ASSERT_TRUE(stuck.locked());
+  ASSERT_TRUE(IniWrite(file, "s", "k", "2"));
+  EXPECT_EQ(IniRead(file, "s", "k"), "2");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("zh.ini.lock"), std::string::npos) << notices[0];
+  SetIniNotice(nullptr);
 }
 
 }  // namespace

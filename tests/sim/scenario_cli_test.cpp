@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "sim/cli_helper.h"
 
@@ -49,8 +56,113 @@ INSTANTIATE_TEST_SUITE_P(
                   "unknown routine \"FlyToTheMoon\""},
         Malformed{"ArgsForPlainRoutine", R"({"routine": "ClearPopups", "args": [1]})", "args"},
         Malformed{"UnknownMark", R"({"marks": {"透明标签_月亮": "已完成"}})", "marks"},
-        Malformed{"OptionNotText", R"({"options": {"选择框_飞鞋": 1}})", "options"}),
+        Malformed{"OptionNotText", R"({"options": {"选择框_飞鞋": 1}})", "options"},
+        Malformed{"NumberOutOfRange", R"({"seed": 1e400})", "bad JSON: a number out of range"},
+        Malformed{"IntegerOutOfRange", R"({"seed": 18446744073709551615})", "out of range"},
+        Malformed{"TrailingBytes", R"({"routine": "ClearPopups"} x)", "bad JSON"},
+        Malformed{"TwoValues", R"({"routine": "ClearPopups"} {})", "bad JSON"},
+        Malformed{"NewlineInColor", R"({"screen": [{"color": "00ff
+0", "at": [1, 2]}]})",
+                  "got \"00ff\\n0\""},
+        Malformed{"NewlineInOptionKey",
+                  R"({"routine": "ClearPopups", "options": {"选择框
+_飞鞋": "1"}})",
+                  "options.选择框\\r\\n_飞鞋"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimCliTest, ANulByteAndWhatFollowsItAreBadInput) {
+  const std::string with_nul = std::string(R"({"routine":"ClearPopups"})") + '\0' + "junk";
+  auto r = RunSim(with_nul);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("a NUL byte at byte 26"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// `qelvo-pilot sim` on a path that is no scenario file.
+testing::SimOutput RunSimOn(const std::string& path) {
+  const std::string cmd = std::string(QELVO_BINARY) + " sim --trace '" + path + "' 2>&1";
+  testing::SimOutput r;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.err.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+TEST(SimCliTest, WhatIsNoRegularFileOrTooLargeIsRefusedInOneLine) {
+  namespace fs = std::filesystem;
+  const fs::path big = fs::temp_directory_path() / ("qelvo-big-" + std::to_string(::getpid()));
+  {
+    std::ofstream out(big, std::ios::binary);
+    out << "{}";
+  }
+  fs::resize_file(big, (64ull << 20) + 1);  // sparse: nothing is written
+  struct Case {
+    std::string path;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "not a regular file"},
+      {fs::temp_directory_path().string(), "not a regular file"},
+      {big.string(), "larger than 64 MiB"},
+      {"/no/such/file.json", "cannot be read"},
+  };
+  for (const Case& c : cases) {
+    auto r = RunSimOn(c.path);
+    EXPECT_EQ(r.status, 2) << c.path;
+    EXPECT_EQ(r.err, c.path + ": " + c.says + "\n");
+  }
+  fs::remove(big);
+}
+
+TEST(SimCliTest, SigtermAndSigintRemoveTheRunDirectory) {
+  namespace fs = std::filesystem;
+  // A day's trace, read by nobody: the program blocks on its full pipe with its run directory in
+  // place.
+  std::ifstream day(std::string(QELVO_SOURCE_DIR) + "/examples/day.json", std::ios::binary);
+  const std::string scenario((std::istreambuf_iterator<char>(day)),
+                             std::istreambuf_iterator<char>());
+  ASSERT_FALSE(scenario.empty());
+  for (int sig : {SIGTERM, SIGINT}) {
+    const fs::path tmp = fs::temp_directory_path() /
+                         ("qelvo-sig-" + std::to_string(::getpid()) + "-" + std::to_string(sig));
+    fs::create_directories(tmp);
+    const fs::path file = tmp / "s.json";
+    std::ofstream(file) << scenario;
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("TMPDIR", tmp.c_str(), 1);
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::execl(QELVO_BINARY, QELVO_BINARY, "sim", "--trace", file.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    auto run_dirs = [&] {
+      int n = 0;
+      for (const auto& e : fs::directory_iterator(tmp))
+        n += e.path().filename().string().rfind("qelvo-sim-", 0) == 0;
+      return n;
+    };
+    // Wait for the run directory (the program blocks on the pipe before it could end).
+    for (int i = 0; i < 3000 && run_dirs() == 0; ++i) ::usleep(10000);
+    ASSERT_EQ(run_dirs(), 1);
+    ::usleep(100000);
+    ::kill(pid, sig);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(run_dirs(), 0);
+    fs::remove_all(tmp);
+  }
+}
 
 TEST(SimCliTest, UsageErrorsExitTwo) {
   EXPECT_EQ(RunSim("{}", "--seed x").status, 2);
