@@ -65,10 +65,11 @@ constexpr std::string_view kFightArrowDelta = "444444";
 // The chat tells of the kill in yellow (ours) or brown.
 constexpr Region kAnnouncements{0, 350, 345, 527};
 bool YellowKillNotice(Script& s, std::string_view name) {
-  return found(FindStrFast(s, kAnnouncements, name, "fff09b-000000"));
+  return NoteKillNotice(s, name, found(FindStrFast(s, kAnnouncements, name, "fff09b-000000")));
 }
 bool BrownKillNotice(Script& s, std::string_view name) {
-  return found(FindStrFast(s, kAnnouncements, name, "827701-000000|827a4f-000000"));
+  return NoteKillNotice(s, name,
+                        found(FindStrFast(s, kAnnouncements, name, "827701-000000|827a4f-000000")));
 }
 
 bool TargetSelected(Script& s) {

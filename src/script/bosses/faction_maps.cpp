@@ -55,7 +55,9 @@ FindResult FindHallHeader(Script& s) {
   return FindPic(s, {390, 0, 717, 96}, "打开首领大厅.bmp|打开首领大厅1.bmp", "222222");
 }
 FindResult FindKillNotice(Script& s, std::string_view name) {
-  return FindStrFast(s, kAnnouncements, name, "fff09b-000000");
+  const FindResult r = FindStrFast(s, kAnnouncements, name, "fff09b-000000");
+  NoteKillNotice(s, name, found(r));
+  return r;
 }
 FindResult FindTargetFrame(Script& s) {
   return FindColor(s, {365, 0, 581, 42}, "ff7f00-030303");

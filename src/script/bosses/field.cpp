@@ -301,7 +301,7 @@ void Fight(Script& s, std::string_view boss, const KillLoop& loop) {
     }
 
     // The kill notice names the boss.
-    if (found(FindStrFast(s, kAnnouncements, boss, "fff09b-000000"))) {
+    if (NoteKillNotice(s, boss, found(FindStrFast(s, kAnnouncements, boss, "fff09b-000000")))) {
       ClickLoot(s, kLootL1, kLootDelta, "野外BOSS击杀完毕，，，，，拾取。。，。’‘’1");
       ClickLoot(s, kLootL2, kLootDelta, "野外BOSS击杀完毕，，，，，拾取我，。。。’‘1’");
       PickUp(s);
