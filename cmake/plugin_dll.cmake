@@ -17,4 +17,4 @@ add_custom_command(
   DEPENDS ${qelvo_embed_depends}
   COMMENT "Embedding the plugin DLL"
   VERBATIM)
-target_sources(qelvo_core PRIVATE "${QELVO_EMBEDDED_PLUGIN}")
+target_sources(qelvo_automation PRIVATE "${QELVO_EMBEDDED_PLUGIN}")

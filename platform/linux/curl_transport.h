@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "web/http_request.h"
+#include "platform/ports.h"
 
 namespace qelvo {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "instance_command.h"
+#include "instance.h"
 #include "login_command.h"
 #include "report_command.h"
-#include "sim/runner.h"
+#include "sim_runner.h"
 
 namespace {
 

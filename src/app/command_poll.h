@@ -7,25 +7,12 @@
 
 #include "app/main_window.h"
 #include "app/run_control.h"
+#include "platform/ports.h"
 
 namespace qelvo {
 
 // The loop timer's interval once start-up has ended.
 inline constexpr int kLoopTimerMs = 500;
-
-// What the poll needs from the Windows program.
-class CommandPlatform {
- public:
-  virtual ~CommandPlatform() = default;
-  // The size of the primary display, in pixels.
-  virtual int ScreenWidth() = 0;
-  virtual int ScreenHeight() = 0;
-  // Moves the main window to (left, top), keeping its size, and repaints it at once.
-  virtual void MoveWindow(int left, int top) = 0;
-  // Asks for the main window's destruction, which its message loop carries out after this tick;
-  // the close sequence then ends the program.
-  virtual void RequestDestroy() = 0;
-};
 
 // One tick of the loop timer, on the user-interface thread. The checks run in a fixed order, all
 // of them on every tick: hide, show, destroy, stop, start. Hide and show are acknowledged after

@@ -48,12 +48,6 @@ constexpr const char* kLogWarning =
 
 }  // namespace
 
-const char* const kMarkLabels[10] = {
-    "透明标签_全民乱斗",   "透明标签_王旗争夺",   "透明标签_边境运镖",   "透明标签_藏宝阁缉盗",
-    "透明标签_西域探宝",   "透明标签_葬龙魔穴",   "透明标签_宝刀争霸战", "透明标签_魔教秘境",
-    "透明标签_密令争夺战", "透明标签_势力争夺战",
-};
-
 const char* const kToolbarButtons[3] = {"后退", "刷新", "前进"};
 
 MainWindow::MainWindow(std::filesystem::path run_dir, Clock& clock)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "platform/ports.h"
 #include "script/script.h"
 
 namespace qelvo {
@@ -27,20 +28,8 @@ struct Control {
   bool visible = true;
 };
 
-// The ten labels whose captions are the done marks of the timed events.
-extern const char* const kMarkLabels[10];
 // The captions of the toolbar's three buttons, by index: back, reload, forward.
 extern const char* const kToolbarButtons[3];
-
-// What the toolbar acts on: the two browsers, numbered 1 and 2.
-class BrowserPort {
- public:
-  virtual ~BrowserPort() = default;
-  virtual bool BrowserVisible(int which) = 0;
-  virtual void GoBack(int which) = 0;
-  virtual void Reload(int which) = 0;
-  virtual void GoForward(int which) = 0;
-};
 
 class MainWindow : public LogSink, public MarkBoard {
  public:

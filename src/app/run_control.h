@@ -12,36 +12,10 @@
 
 #include "app/main_window.h"
 #include "automation/plugin_table.h"
+#include "platform/ports.h"
 #include "script/script.h"
 
 namespace qelvo {
-
-// The Windows facts a run needs; the Windows program implements them, the tests fake them.
-class RunPlatform {
- public:
-  virtual ~RunPlatform() = default;
-  // Browser 1 or 2: visible or not, and its control's window handle.
-  virtual bool BrowserVisible(int which) = 0;
-  virtual int64_t BrowserHandle(int which) = 0;
-  // Lays the game page out in the browser control `browser`: finds its rendering window and runs
-  // the page clean-up script in it (CleanUpPage of web/game_window.h does both).
-  virtual void CleanUpPage(int64_t browser) = 0;
-  // A new plugin object for the plugin table.
-  virtual std::shared_ptr<Plugin> CreatePlugin() = 0;
-  // Shows the main window in its normal state.
-  virtual void ShowNormal() = 0;
-  // A message box with an OK button. May be called from the worker thread.
-  virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
-  // Runs `fn` on the user-interface thread, later. Called from the worker thread.
-  virtual void PostToUi(std::function<void()> fn) = 0;
-  // Waits for the worker to end. On Windows this keeps serving the window's messages, since the
-  // worker's log lines are sent to the user-interface thread.
-  virtual void Join(std::thread& worker) { worker.join(); }
-  // The clock the runs wait on.
-  virtual Clock& clock() = 0;
-  // The run directory: the program's directory.
-  virtual std::string RunDirectory() = 0;
-};
 
 class RunControl {
  public:

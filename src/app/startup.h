@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "platform/ports.h"
 
 namespace qelvo {
 
@@ -22,20 +23,6 @@ inline constexpr const char* kServerListPath = "/wd_zrth/servers.html";
 inline constexpr const char* kSiteHostKey = "网站";
 // The process that is ended when the window closes.
 inline constexpr const char* kCloseProcessName = "Qelvo.exe";
-
-// The browsers and the window's look, as the start-up and the new-window handler need them.
-class StartupPlatform {
- public:
-  virtual ~StartupPlatform() = default;
-  // The run directory as Windows writes it, without a trailing backslash.
-  virtual std::string RunDirectory() = 0;
-  // The cosmetic skin of the window; any look, or none.
-  virtual void ApplySkin() = 0;
-  // Shows or hides browser 1 or 2.
-  virtual void SetBrowserVisible(int which, bool visible) = 0;
-  // Browser 1 or 2 loads `url`; the navigation is not checked.
-  virtual void Navigate(int which, const std::string& url) = 0;
-};
 
 // The steps of other parts that the start-up runs, in the order it runs them.
 struct StartupSteps {
@@ -61,24 +48,6 @@ void OnCreated(MainWindow& window, StartupPlatform& platform, const StartupSteps
 // browser's number; the caller releases whatever its out reference held and hands back that
 // browser's application object.
 int OnNewWindow(MainWindow& window, StartupPlatform& platform, int asking);
-
-// The process list and the program's end.
-class ProcessPort {
- public:
-  struct Process {
-    uint32_t id = 0;
-    std::string exe_name;  // the executable's file name, without its directory
-  };
-  virtual ~ProcessPort() = default;
-  // The process of a top-level window whose title is `title`, if there is one.
-  virtual std::optional<uint32_t> TopLevelWindowProcess(const std::string& title) = 0;
-  // The running processes, in the system's order.
-  virtual std::vector<Process> Processes() = 0;
-  virtual void Terminate(uint32_t id, int exit_code) = 0;
-  // Ends this program. A platform that ends more gently may return; the program then ends as
-  // soon as the close handler has returned, a running run with it.
-  virtual void ExitProgram(int exit_code) = 0;
-};
 
 // The window's imminent destruction: ends the process named kCloseProcessName (the one of a
 // top-level window of that title, else the first whose file name matches without regard to case)

@@ -13,6 +13,7 @@
 
 #include "automation/plugin_table.h"
 #include "automation/primitives.h"
+#include "platform/ports.h"
 
 namespace qelvo {
 
@@ -36,28 +37,6 @@ inline constexpr const char* kKeyboardDx = "dx";
 
 // The bytes of the plugin's DLL that the build embedded; empty when the build had none.
 std::span<const unsigned char> EmbeddedPluginDll();
-
-// The machine as plugin preparation sees it: COM, the registry, the file system and child
-// programs. Paths are Windows paths in UTF-8. The Windows program implements it; tests fake it.
-class PluginMachine {
- public:
-  virtual ~PluginMachine() = default;
-  // A plugin object of `prog_id` whose server file is `server_file`; null when it cannot be made.
-  virtual std::shared_ptr<Plugin> CreateObject(const std::string& prog_id,
-                                               const std::string& server_file) = 0;
-  // The default value of the HKEY_CLASSES_ROOT key `key`; empty when there is none.
-  virtual std::string ReadClassesRootDefault(const std::string& key) = 0;
-  // Creates `dir` and its parents; an existing directory is no error, and failures are not
-  // reported (the file write that follows finds them).
-  virtual void CreateDirectories(const std::string& dir) = 0;
-  virtual bool FileExists(const std::string& path) = 0;
-  // Writes a new file holding `bytes`, whole or not at all. False when it cannot be written.
-  virtual bool WriteNewFile(const std::string& path, std::span<const unsigned char> bytes) = 0;
-  // Starts the system program `program` without a shell and without a window, with
-  // `command_line` as its whole command line, and waits for it to end. False when it could not be
-  // started; its exit code is not looked at.
-  virtual bool RunHiddenAndWait(const std::string& program, const std::string& command_line) = 0;
-};
 
 // `arg` as one argument of a Windows command line: in double quotes, with backslashes before a
 // quote (and before the closing quote) doubled and quotes escaped, so a program reading its

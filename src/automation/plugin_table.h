@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "automation/plugin.h"
+#include "platform/ports.h"
 
 namespace qelvo {
 

@@ -37,6 +37,13 @@ class MarkBoard {
   virtual void SetCaption(std::string_view label, std::string_view caption) = 0;
 };
 
+// The ten labels whose captions are the done marks of the timed events.
+inline constexpr const char* kMarkLabels[10] = {
+    "透明标签_全民乱斗",   "透明标签_王旗争夺",   "透明标签_边境运镖",   "透明标签_藏宝阁缉盗",
+    "透明标签_西域探宝",   "透明标签_葬龙魔穴",   "透明标签_宝刀争霸战", "透明标签_魔教秘境",
+    "透明标签_密令争夺战", "透明标签_势力争夺战",
+};
+
 // Thrown by HandBack: ends the routine and every routine it was called from, up to the task-list
 // loop, which starts a new pass. Not a std::exception on purpose.
 struct HandBackSignal {};

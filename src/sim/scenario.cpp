@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/main_window.h"
 #include "core/clock.h"
+#include "script/script.h"
 
 namespace qelvo::sim {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "automation/plugin.h"
 #include "core/clock.h"
+#include "platform/ports.h"
 #include "sim/scene.h"
 
 namespace qelvo::sim {

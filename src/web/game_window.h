@@ -7,29 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ports.h"
+
 namespace qelvo {
 
 // The class of the window in which the browser renders a document.
 inline constexpr std::string_view kIeServerClass = "Internet Explorer_Server";
-
-// The window tree as the system lists it. Handles are plain numbers; 0 is no window.
-class WindowTree {
- public:
-  virtual ~WindowTree() = default;
-  // The class name of `hwnd` (the system gives at most 255 characters); empty for no window.
-  virtual std::string ClassName(int64_t hwnd) = 0;
-  // The first child of `hwnd`, and the next sibling of `hwnd`, in the system's order; 0 for none.
-  virtual int64_t FirstChild(int64_t hwnd) = 0;
-  virtual int64_t NextSibling(int64_t hwnd) = 0;
-};
-
-// Runs a script text in the document shown by a rendering window ("ExcJs" of "exjs.dll" on
-// Windows). Its result is not used; a failing script changes nothing.
-class PageScriptHost {
- public:
-  virtual ~PageScriptHost() = default;
-  virtual void RunPageScript(int64_t ie_server, const std::string& script) = 0;
-};
 
 // `hwnd` itself when it is a rendering window, else the first one below it, depth-first in the
 // system's order of children; 0 when there is none.

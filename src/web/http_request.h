@@ -7,16 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ports.h"
+
 namespace qelvo {
 
-// The parts of a URL as the sign-in reads them.
-struct UrlParts {
-  bool secure = false;  // the first five characters, lower-cased, are "https"
-  std::string host;     // after "http://" or "https://", up to the first "/", without ":port"
-  int port = 0;         // after the colon, else 443 or 80; 0 when the colon holds no valid port
-  std::string path;     // from the first "/" after the host, query included; "/" when none
-};
-
+// The parts of `url` as the sign-in reads them.
 UrlParts SplitUrl(std::string_view url);
 
 // "%" and two hexadecimal digits (either case) become that byte; every other character stays,
@@ -31,29 +26,6 @@ std::string PercentEncode(std::string_view bytes);
 std::string TextBetween(std::string_view text, std::string_view left, std::string_view right);
 
 inline constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-
-// One GET as the transport is to make it.
-struct HttpGet {
-  std::string url;  // as asked for; it is also the Referer
-  UrlParts parts;
-  bool no_redirect = false;          // answer a redirect rather than following it
-  std::vector<std::string> headers;  // "Name: value", in sending order
-  std::string user_agent;
-};
-
-struct HttpReply {
-  int status = 0;     // 0 when no answer came
-  std::string body;   // the whole body; empty when no answer came
-  std::string error;  // why no answer came; empty otherwise
-};
-
-class Transport {
- public:
-  virtual ~Transport() = default;
-  // Makes the request without a cache, with no proxy, certificates verified, the cookies of
-  // earlier answers sent back; an empty body when no connection could be made.
-  virtual HttpReply Get(const HttpGet& request) = 0;
-};
 
 // GET `url` with the sign-in's fixed headers and user agent. A URL with no host, a bad port,
 // a host that is no plain name or address, or a blank or control byte anywhere is not sent at all:

@@ -1,4 +1,4 @@
-#include "sim/runner.h"
+#include "sim_runner.h"
 
 #include <stdlib.h>
 

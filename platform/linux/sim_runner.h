@@ -1,4 +1,5 @@
-// Plays a scenario against the simulated game in virtual time and prints what happened: the log
+// The `sim` command's run: plays a scenario against the simulated game in virtual time, through
+// the window model and the option profiles of a real instance, and prints what happened: the log
 // as the log box shows it, or with `trace` one tab-separated record per line.
 #pragma once
 
