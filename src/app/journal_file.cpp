@@ -37,21 +37,7 @@ std::string_view EndingName(Ending how) {
   return "stop";
 }
 
-std::string SafeName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return "_";
-  std::string out(name);
-  for (char& c : out) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
-  }
-  return out;
-}
-
 }  // namespace
-
-fs::path InstanceLogDir(const fs::path& run_dir, std::string_view instance) {
-  return run_dir / "logs" / fs::path(reinterpret_cast<const char8_t*>(SafeName(instance).c_str()));
-}
 
 fs::path JournalPath(const fs::path& run_dir, std::string_view instance, const LocalTime& t) {
   char name[40];

@@ -12,16 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/log_folder.h"
 #include "core/clock.h"
 #include "script/journal.h"
 
 namespace qelvo {
 
-// The folder of an instance's log, journal and evidence: run_dir/logs/<instance>. Characters that
-// would leave the folder or that Windows refuses in a name become "_".
-std::filesystem::path InstanceLogDir(const std::filesystem::path& run_dir,
-                                     std::string_view instance);
-// The journal of `instance` for the day of `t`: InstanceLogDir/<YYYY-MM-DD>.journal.jsonl.
+// The journal of `instance` for the day of `t`, beside its log of the day (app/log_folder.h):
+// run_dir/logs/<instance made safe>/<YYYY-MM-DD>.journal.jsonl.
 std::filesystem::path JournalPath(const std::filesystem::path& run_dir, std::string_view instance,
                                   const LocalTime& t);
 

@@ -51,14 +51,13 @@ constexpr const char* kLogWarning =
 const char* const kToolbarButtons[3] = {"后退", "刷新", "前进"};
 
 MainWindow::MainWindow(std::filesystem::path run_dir, Clock& clock)
-    : run_dir_(std::move(run_dir)), clock_(clock) {
+    : run_dir_(std::move(run_dir)), clock_(clock), log_file_(run_dir_) {
   controls_.reserve(std::size(kControls));
   // Both browsers start visible, as any control does when the window opens; the start-up
   // sequence then shows browser 1 and hides browser 2.
   for (const ControlRow& row : kControls)
     controls_.push_back(
         {row.kind, row.name, row.left, row.top, row.width, row.height, row.caption, true, true});
-  log_file_.open(run_dir_ / kLogFileName, std::ios::binary | std::ios::app);
 }
 
 Control* MainWindow::Find(std::string_view name) {
@@ -111,6 +110,7 @@ std::string MainWindow::caption() const {
 void MainWindow::SetCaption(std::string_view caption) {
   std::lock_guard<std::mutex> lock(mu_);
   caption_ = caption;
+  log_file_.SetInstance(caption);
 }
 
 void MainWindow::MoveTo(int left, int top) {
@@ -148,28 +148,35 @@ std::string MainWindow::LogLine(const LocalTime& t, std::string_view message) {
 }
 
 void MainWindow::AppendLog(std::string_view message) {
-  const std::string line = LogLine(clock_.Now(), message);
+  const LocalTime now = clock_.Now();
+  const std::string line = LogLine(now, message);
   {
     std::lock_guard<std::mutex> lock(mu_);
-    Append(line);
+    Append(now, line);
   }
   // Outside the lock, so a listener may read the window.
   if (on_append) on_append(message, false);
 }
 
 void MainWindow::AppendRaw(std::string_view text) {
+  const LocalTime now = clock_.Now();
   {
     std::lock_guard<std::mutex> lock(mu_);
-    Append(text);
+    Append(now, text);
   }
   if (on_append) on_append(text, true);
 }
 
-void MainWindow::Append(std::string_view text) {
-  if (log_file_.is_open()) {
-    log_file_.write(text.data(), static_cast<std::streamsize>(text.size()));
-    log_file_.flush();
-  }
+void MainWindow::FlushLog() {
+  log_file_.Flush();
+}
+
+std::filesystem::path MainWindow::log_folder() const {
+  return log_file_.folder();
+}
+
+void MainWindow::Append(const LocalTime& at, std::string_view text) {
+  log_file_.Add(at, text);
   // The three steps of the log box: the caret goes to the end of the text (scrolled into view),
   // then the empty selection there is replaced, so whatever the user had selected stays.
   sel_start_ = sel_end_ = log_.size();
@@ -207,11 +214,13 @@ void MainWindow::ComboClear() {
   std::lock_guard<std::mutex> lock(mu_);
   combo_.clear();
   combo_selected_ = -1;
+  selection_changes_.fetch_add(1, std::memory_order_release);
 }
 
 void MainWindow::ComboAdd(std::string_view item) {
   std::lock_guard<std::mutex> lock(mu_);
   combo_.emplace_back(item);
+  selection_changes_.fetch_add(1, std::memory_order_release);
 }
 
 int MainWindow::ComboCount() const {
@@ -229,6 +238,7 @@ void MainWindow::ComboSelect(int index) {
   std::lock_guard<std::mutex> lock(mu_);
   // As a combo box does, an index out of range leaves nothing selected.
   combo_selected_ = index >= 0 && index < static_cast<int>(combo_.size()) ? index : -1;
+  selection_changes_.fetch_add(1, std::memory_order_release);
 }
 
 int MainWindow::ComboSelected() const {

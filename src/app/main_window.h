@@ -4,15 +4,16 @@
 // safe to call from the worker thread as well as the user-interface thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/day_log.h"
 #include "core/clock.h"
 #include "platform/ports.h"
 #include "script/script.h"
@@ -38,8 +39,6 @@ class MainWindow : public LogSink, public MarkBoard {
   // The log box shows at most this many bytes (or the newest line alone, when that is longer);
   // older lines stay in the log file.
   static constexpr size_t kLogBoxLimit = 256 * 1024;
-  // The log file, in UTF-8, beside the program.
-  static constexpr const char* kLogFileName = "qelvo-pilot.log";
 
   // `run_dir` is the program's directory; `clock` stamps the log lines.
   MainWindow(std::filesystem::path run_dir, Clock& clock);
@@ -54,7 +53,8 @@ class MainWindow : public LogSink, public MarkBoard {
   void SetVisible(std::string_view name, bool visible);
   bool IsVisible(std::string_view name) const;
 
-  // The window caption (the instance name) and position.
+  // The window caption (the instance name) and position. The caption also names the folder of
+  // the instance's log files.
   std::string caption() const;
   void SetCaption(std::string_view caption);
   void MoveTo(int left, int top);
@@ -70,6 +70,11 @@ class MainWindow : public LogSink, public MarkBoard {
   void AppendRaw(std::string_view text);
   // The line AppendLog writes for `message` at time `t`.
   static std::string LogLine(const LocalTime& t, std::string_view message);
+  // Every line also goes to the log file of the instance and day, in UTF-8 (app/day_log.h):
+  // FlushLog returns when every line so far is in the file; log_folder is the instance's folder
+  // of log files, run directory/logs/<caption made safe>.
+  void FlushLog();
+  std::filesystem::path log_folder() const;
   std::string log_text() const;
   // The user's selection in the log box (byte offsets).
   void SelectLog(size_t start, size_t end);
@@ -86,6 +91,9 @@ class MainWindow : public LogSink, public MarkBoard {
   int ComboSelected() const;
   // The text of the selected item; empty with none selected.
   std::string SelectedProfile() const;
+  // Counts the changes of the selector's items and selection, so a reader knows when the
+  // selected text may differ from what it last read.
+  uint64_t selection_changes() const { return selection_changes_.load(std::memory_order_acquire); }
 
   // Captions of the labels (the event marks).
   std::string Caption(std::string_view label) override;
@@ -98,7 +106,7 @@ class MainWindow : public LogSink, public MarkBoard {
  private:
   Control* Find(std::string_view name);
   const Control* Find(std::string_view name) const;
-  void Append(std::string_view text);  // the three steps; mu_ held
+  void Append(const LocalTime& at, std::string_view text);  // the three steps; mu_ held
 
   mutable std::mutex mu_;
   std::filesystem::path run_dir_;
@@ -109,9 +117,10 @@ class MainWindow : public LogSink, public MarkBoard {
   int timer_interval_ = 0;
   std::string log_;
   size_t sel_start_ = 0, sel_end_ = 0;
-  std::ofstream log_file_;  // run_dir / kLogFileName, appended to
+  DayLog log_file_;
   std::vector<std::string> combo_;
   int combo_selected_ = -1;
+  std::atomic<uint64_t> selection_changes_{0};
 };
 
 }  // namespace qelvo

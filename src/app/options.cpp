@@ -39,9 +39,20 @@ std::filesystem::path ProfileOptions::ProfilePath() const {
 }
 
 std::string ProfileOptions::ReadOption(std::string_view key) {
-  // Read from the file every time: the controller may rewrite it or the user may pick another
-  // profile during a run.
-  return IniRead(ProfilePath(), "运行配置", key);
+  // The controller may rewrite the file or the user may pick another profile during a run: both
+  // are looked at on every read.
+  std::shared_ptr<IniFile> file;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    // The count first: a change after it is seen at the next read.
+    const uint64_t selection = window_.selection_changes();
+    if (!file_ || selection != selection_) {
+      file_ = CachedIniFile(ProfilePath());
+      selection_ = selection;
+    }
+    file = file_;
+  }
+  return file->Read("运行配置", key);
 }
 
 }  // namespace qelvo

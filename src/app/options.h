@@ -1,13 +1,18 @@
 // Option profiles. The controller lists the profiles in "pz.ini"; each profile is an ini file
-// beside the program whose section "运行配置" holds the options. Options are read from the file
-// at every call, so a change of the file or of the selected profile counts at the next read.
+// beside the program whose section "运行配置" holds the options. Every read looks at the selection
+// and at the file, so a change of either counts at the next read; the file's path is built again
+// only when the selection changed, and the file is parsed again only when it changed.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "app/main_window.h"
+#include "core/ini_cache.h"
 #include "script/script.h"
 
 namespace qelvo {
@@ -28,6 +33,9 @@ class ProfileOptions : public OptionSource {
 
  private:
   MainWindow& window_;
+  std::mutex mu_;
+  uint64_t selection_ = 0;         // the selector's change count the file was taken at
+  std::shared_ptr<IniFile> file_;  // the selected profile's file
 };
 
 }  // namespace qelvo

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/journal_file.h"
+#include "app/log_folder.h"
 #include "app/watchdog.h"
 #include "automation/plugin_setup.h"
 #include "script/main_loop.h"
@@ -109,6 +110,8 @@ void RunControl::Launch(std::function<void(Script&)> body, const char* why) {
       end = "handback";
     }
     journal.RunStopped(end);
+    // The run's last lines are in the log file before it counts as ended.
+    w.FlushLog();
     run->running.store(false);
     if (!run->stop.StopRequested()) {
       // The run ended by itself: the start button may be pressed again.
@@ -152,6 +155,7 @@ void RunControl::StopScript() {
     run_.reset();
   }
   window_model_.AppendLog("脚本停止成功。");
+  window_model_.FlushLog();
   window_model_.SetEnabled(kStartButton, true);
 }
 

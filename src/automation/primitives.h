@@ -26,13 +26,17 @@ struct FindResult {
   int x = -1, y = -1;
 };
 
-// The two found tests of the game's steps: most want both coordinates positive, some only a
-// non-negative x.
+// The found tests of the game's steps: most want both coordinates positive, some only a
+// non-negative x. A wait for something to show mostly repeats while its search `missed`: both
+// coordinates negative, so that a match on the edge (a coordinate of 0) ends the wait too.
 inline bool found(const FindResult& r) {
   return r.x > 0 && r.y > 0;
 }
 inline bool seen(const FindResult& r) {
   return r.x >= 0;
+}
+inline bool missed(const FindResult& r) {
+  return r.x < 0 && r.y < 0;
 }
 
 // Told of what a run does through its primitives: the journal's quiet stretches and the watchdog
@@ -122,6 +126,9 @@ void Delay(Session& s, int64_t ms);
 // One left click that lands on (x+1, y+1): the pointer is moved, nudged one pixel, clicked and
 // parked at (0, 0), with waits of 20, 50, 50, 10 and 100 ms.
 void ClickAt(Session& s, int x, int y);
+inline void ClickAt(Session& s, Point p) {
+  ClickAt(s, p.x, p.y);
+}
 // 1 when the text is found with x > 0, -1 otherwise (y is not looked at).
 int HasText(Session& s, Region r, std::string_view text, std::string_view color,
             float similarity = 1.0f);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/ini_cache.h"
 #include "core/text.h"
 
 namespace qelvo {
@@ -137,25 +138,29 @@ bool HasLineBreak(std::string_view s) {
 
 }  // namespace
 
-std::string IniRead(const fs::path& file, std::string_view section, std::string_view key,
-                    std::string_view fallback) {
-  std::string text;
-  if (!ReadBytes(file, text)) return std::string(fallback);
+std::optional<std::string> IniFindInText(std::string_view text, std::string_view section,
+                                         std::string_view key) {
   const std::string want_section = Utf8ToGbk(TrimBlanks(section));
   const std::string want_key = Utf8ToGbk(TrimBlanks(key));
   bool in_section = false;
   for (const Line& l : SplitLines(text)) {
-    Parsed p = ParseLine(std::string_view(text).substr(l.begin, l.end - l.begin));
+    Parsed p = ParseLine(text.substr(l.begin, l.end - l.begin));
     if (p.kind == Kind::kSection) {
       // The first section of that name is the one that counts.
       if (in_section) break;
       in_section = EqualsGbkNoCase(p.name, want_section);
     } else if (in_section && p.kind == Kind::kEntry && EqualsGbkNoCase(p.name, want_key)) {
       // Windows finds the first line of that key; without "=" it has no value.
-      return p.has_value ? GbkToUtf8(Unquote(p.value)) : std::string(fallback);
+      if (!p.has_value) return std::nullopt;
+      return GbkToUtf8(Unquote(p.value));
     }
   }
-  return std::string(fallback);
+  return std::nullopt;
+}
+
+std::string IniRead(const fs::path& file, std::string_view section, std::string_view key,
+                    std::string_view fallback) {
+  return CachedIniFile(file)->Read(section, key, fallback);
 }
 
 bool IniWrite(const fs::path& file, std::string_view section, std::string_view key,
@@ -242,6 +247,7 @@ bool IniWrite(const fs::path& file, std::string_view section, std::string_view k
     fs::remove(tmp, ec);
     return false;
   }
+  ForgetCachedIniFile(file);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,14 @@ namespace qelvo {
 // Reads `key` of `section`. Sections and keys match without regard to ASCII case; blanks around
 // keys and values are trimmed; a value wholly enclosed in matching double or single quotes comes
 // back without them; the first match wins. A missing file, section or key gives `fallback`.
+// The file is read again only when it changed since the last read (core/ini_cache.h).
 std::string IniRead(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view fallback = {});
+
+// The value of `key` in `section` of an ini file's bytes (GBK), by the rules of IniRead; nothing
+// when the section or key is missing.
+std::optional<std::string> IniFindInText(std::string_view text, std::string_view section,
+                                         std::string_view key);
 
 // Writes `key` = `value` in `section`: the value is replaced in place, or the key is appended at
 // the end of its section, or a new section is appended at the end of the file. Every other line

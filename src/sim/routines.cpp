@@ -12,6 +12,7 @@
 #include "script/guards/shield.h"
 #include "script/guards/skills.h"
 #include "script/main_loop.h"
+#include "script/tasks/rewards.h"
 #include "script/tasks/task_list.h"
 
 namespace qelvo::sim {

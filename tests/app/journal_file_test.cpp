@@ -22,24 +22,15 @@ int64_t At(const char* text) {
   return ms;
 }
 
-TEST(JournalPathTest, OneFilePerInstanceAndDayInsideTheLogFolder) {
+TEST(JournalPathTest, OneFilePerInstanceAndDayBesideTheInstancesLog) {
   const std::filesystem::path run = "/run";
   LocalTime t;
   t.year = 2026, t.month = 12, t.day = 4;
-  struct Case {
-    const char* instance;
-    const char* path;
-  } cases[] = {
-      {"一号", "/run/logs/一号/2026-12-04.journal.jsonl"},
-      {"a/b", "/run/logs/a_b/2026-12-04.journal.jsonl"},
-      {"..", "/run/logs/_/2026-12-04.journal.jsonl"},
-      {"", "/run/logs/_/2026-12-04.journal.jsonl"},
-      {"c:\\x*?", "/run/logs/c__x__/2026-12-04.journal.jsonl"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(JournalPath(run, c.instance, t).u8string(),
-              std::u8string(reinterpret_cast<const char8_t*>(c.path)))
-        << c.instance;
+  for (const char* instance : {"一号", "a/b", "..", ""}) {
+    const std::filesystem::path p = JournalPath(run, instance, t);
+    EXPECT_EQ(p.string(), (InstanceLogDir(run, instance) / "2026-12-04.journal.jsonl").string());
+    EXPECT_EQ(p.parent_path().parent_path().string(), "/run/logs") << instance;
+  }
 }
 
 class JournalFileTest : public ::testing::Test {

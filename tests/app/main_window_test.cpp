@@ -28,6 +28,11 @@ int64_t At(int hour, int minute, int second) {
   return FromLocalTime(2026, 12, 13, hour, minute, second);
 }
 
+// The log file of the window without a caption on the tests' day.
+std::filesystem::path TodaysLog(const ScratchDir& dir) {
+  return dir / "logs" / "unnamed" / "2026-12-13.log";
+}
+
 std::vector<std::string> SplitCrLf(const std::string& text) {
   std::vector<std::string> lines;
   size_t pos = 0;
@@ -213,9 +218,10 @@ TEST(MainWindow, LogFileKeepsEverythingTheBoxDrops) {
       if (i % 50 == 0) {
         ASSERT_LE(w.log_text().size(), MainWindow::kLogBoxLimit);
       }
-      // Flushed line by line: the file is complete at every moment.
+      // A flush puts every line so far in the file.
       if (i % 997 == 0) {
-        ASSERT_EQ(ReadBytes(dir / MainWindow::kLogFileName), all);
+        w.FlushLog();
+        ASSERT_EQ(ReadBytes(TodaysLog(dir)), all);
       }
     }
     const std::string box = w.log_text();
@@ -227,12 +233,13 @@ TEST(MainWindow, LogFileKeepsEverythingTheBoxDrops) {
     EXPECT_EQ(all[all.size() - box.size() - 1], '\n');
     EXPECT_GE(box.size(), MainWindow::kLogBoxLimit / 2);
   }
-  EXPECT_EQ(ReadBytes(dir / MainWindow::kLogFileName), all);
+  EXPECT_EQ(ReadBytes(TodaysLog(dir)), all);
 
   // A second window of the same program appends to the same file.
   MainWindow again(dir.path(), clock);
   again.AppendRaw("再次启动\r\n");
-  EXPECT_EQ(ReadBytes(dir / MainWindow::kLogFileName), all + "再次启动\r\n");
+  again.FlushLog();
+  EXPECT_EQ(ReadBytes(TodaysLog(dir)), all + "再次启动\r\n");
   EXPECT_EQ(again.log_text(), "再次启动\r\n");
 }
 
@@ -281,7 +288,8 @@ TEST(MainWindow, ConcurrentAppendsNeverSplitALine) {
       EXPECT_EQ(next["乙"], kLines);
     }
   };
-  check(ReadBytes(dir / MainWindow::kLogFileName), true);
+  w.FlushLog();
+  check(ReadBytes(TodaysLog(dir)), true);
   check(w.log_text(), false);
 }
 

@@ -17,9 +17,6 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-constexpr const char* kOpening =
-    "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、";
-constexpr const char* kLeaving = "离开当前地图";
 constexpr const char* kTimedCheck = "查看是否有定时活动。。如没有将继续当前运行程序。。";
 constexpr const char* kTitle = "ffeebb";
 constexpr const char* kGreen = "00ff00";
@@ -44,7 +41,7 @@ constexpr const char* kAccept = "接取待通关进阶副本任务";
 constexpr const char* kTurn = "点击箭头翻页";
 
 Trace Popups(int64_t at) {
-  return {Logged(at, kOpening), Logged(at + 200, kLeaving)};
+  return {Logged(at, kPopupsLine), Logged(at + 200, kLeaveMapLine)};
 }
 Trace Quiet(int64_t at) {
   return Then(Popups(at), NothingTimed(at + 300));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "daily_trace.h"
+#include "trace_steps.h"
 
 namespace qelvo::test {
 namespace {
@@ -25,7 +25,7 @@ Rule AtElapsed(int64_t ms, std::vector<Thing> add) {
 }
 
 // One challenge pass that neither cools nor enters.
-void Challenge(DailySteps& w) {
+void Challenge(TraceSteps& w) {
   w.Popups().Timed().Wait(300).Wait(300).Click(482, 477).Wait(800);
 }
 
@@ -35,7 +35,7 @@ TEST(ArenaTest, ChallengesUntilEnteredThenFightsToTheEnd) {
       {Thing::Pic("打开比武场.bmp", 500, 40)},
       {Rule::OnClick({483, 478, 483, 478}, {}, {Thing::Pic("退出比武.bmp", 942, 352)}),
        Rule::OnClick({483, 478, 483, 478}, {}, {Thing::Text("自动", 795, 577, "ffffff")}, 2000)});
-  DailySteps w;
+  TraceSteps w;
   w.Log("开始挑战比武任务").Popups().Timed().Wait(500).Log("开始挑战比武");
   Challenge(w);
   w.Log("进入比武中。。。。")
@@ -62,7 +62,7 @@ TEST(ArenaTest, FromTheThirdPassOnTheChallengeIsPressedAgainWhileThePanelShowsFu
     SceneFixture f(
         {Thing::Pic("打开比武场.bmp", panel.x, panel.y), Thing::Text("自动", 533, 442, "ffffff")},
         {AtElapsed(entered, {Thing::Pic("退出比武.bmp", 1088, 514)})});
-    DailySteps w;
+    TraceSteps w;
     w.Log("开始挑战比武任务").Popups().Timed().Wait(500).Log("开始挑战比武");
     Challenge(w);
     Challenge(w);
@@ -90,7 +90,7 @@ TEST(ArenaTest, ACoolingArenaIsClosedAndTheTaskListScannedAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.red);
     SceneFixture f({Thing::Pic("打开比武场.bmp", 500, 40), c.sign});
-    DailySteps w;
+    TraceSteps w;
     w.Log("开始挑战比武任务")
         .Popups()
         .Timed()

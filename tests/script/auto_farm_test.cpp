@@ -17,9 +17,6 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-constexpr const char* kOpening =
-    "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、";
-constexpr const char* kLeaving = "离开当前地图";
 constexpr const char* kRestart = "防卡重新开始自动挂机。。。。";
 constexpr const char* kRevived = "死亡复活处理";
 constexpr const char* kLooking = "寻找黄金挂机点中。。。。。。";
@@ -69,7 +66,7 @@ TEST(StartAutoFarmTest, IndicatorAlreadyShowingEndsAfterOnePress) {
   for (const char* indicator : kIndicators) {
     SCOPED_TRACE(indicator);
     SceneFixture f({Indicator(indicator)});
-    Trace want = {Logged(0, kOpening), Logged(200, kLeaving)};
+    Trace want = {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine)};
     want = Then(want, NothingTimed(300));
     want = Then(want, {Pressed(600, 65), Logged(1100, kRestart)});
     EXPECT_EQ(f.Run(StartAutoFarm), want);
@@ -80,10 +77,10 @@ TEST(StartAutoFarmTest, IndicatorAlreadyShowingEndsAfterOnePress) {
 TEST(StartAutoFarmTest, PressesAgainUntilTheIndicatorShows) {
   // The game switches auto-farm on 600 ms after the first press: too late for that pass's look.
   SceneFixture f({}, {OnKey(65, {Indicator()}, 600)});
-  Trace want = {Logged(0, kOpening), Logged(200, kLeaving)};
+  Trace want = {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine)};
   want = Then(want, NothingTimed(300));
-  want = Then(want, {Pressed(600, 65), Logged(1100, kRestart), Logged(1100, kOpening),
-                     Logged(1300, kLeaving)});
+  want = Then(want, {Pressed(600, 65), Logged(1100, kRestart), Logged(1100, kPopupsLine),
+                     Logged(1300, kLeaveMapLine)});
   want = Then(want, NothingTimed(1400));
   want = Then(want, {Pressed(1700, 65), Logged(2200, kRestart)});
   EXPECT_EQ(f.Run(StartAutoFarm), want);
@@ -120,7 +117,7 @@ TEST(StartAutoFarmTest, DeathAwayFromTheIslandIsOnlyTheReviveBeforeTheKey) {
   // A word in the map-name area that is not the island's changes nothing.
   SceneFixture f({Indicator(), Dialog(), Thing::Text(kGolden, 950, 20, "ffffff")},
                  {ReviveClears()});
-  Trace want = {Logged(0, kOpening), Logged(200, kLeaving)};
+  Trace want = {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine)};
   want = Then(want, NothingTimed(300));
   want = Then(want, {Logged(600, kRevived), Clicked(720, 535, 356), Pressed(3830, 65),
                      Logged(4330, kRestart)});
@@ -142,14 +139,14 @@ TEST(StartAutoFarmTest, DeathOnTheIslandWalksBackToTheChosenFarmingPoints) {
   f.SetOption(kFarmPoints[1], "1");
   f.SetOption(kFarmPoints[2], "1");
   const std::string k1 = kFirstReading, k2 = kSecondReading;
-  Trace want = {Logged(0, kOpening), Logged(200, kLeaving)};
+  Trace want = {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine)};
   want = Then(want, NothingTimed(300));
   want = Then(want, {Logged(600, kRevived), Clicked(720, 535, 356)});
   // The walk back: open the island map until the golden spot shows.
-  want = Then(want, {Logged(3830, kOpening), Logged(4030, kLeaving)});
+  want = Then(want, {Logged(3830, kPopupsLine), Logged(4030, kLeaveMapLine)});
   want = Then(want, NothingTimed(4130));
-  want = Then(want, {Clicked(4550, 897, 11), Logged(5160, kLooking), Logged(5160, kOpening),
-                     Logged(5360, kLeaving)});
+  want = Then(want, {Clicked(4550, 897, 11), Logged(5160, kLooking), Logged(5160, kPopupsLine),
+                     Logged(5360, kLeaveMapLine)});
   want = Then(want, NothingTimed(5460));
   want = Then(want, {Clicked(5880, 897, 11), Logged(6490, kLooking)});
   // The chosen points, then close the map and wait for the walk to end.

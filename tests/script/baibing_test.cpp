@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "daily_trace.h"
+#include "trace_steps.h"
 
 namespace qelvo::test {
 namespace {
@@ -28,7 +28,7 @@ TEST(BaibingTest, ChallengesResettingFirstWhenTheHallOffersIt) {
           Rule::OnClick({656, 544, 656, 544}, {}, {Thing::Text("是否", 495, 362, "ffffff")}, 600));
     }
     SceneFixture f(screen, rules);
-    DailySteps w;
+    TraceSteps w;
     w.Log("开始百兵任务").Popups().Timed().Wait(500);
     w.Log("打开百兵任务").Wait(500);
     if (reset) {
@@ -49,7 +49,7 @@ TEST(BaibingTest, TheHallAtTheTopEdgeCountsAsOpen) {
   SceneFixture f({Thing::Pic("打开活动大厅.bmp", 400, 0), Thing::Text("自动", 536, 346, "ffffff")});
   EXPECT_THROW(f.Run(RunBaibing), HandBackSignal);
   const std::vector<std::string> logs = f.logs();
-  EXPECT_EQ(logs[1], "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、");
+  EXPECT_EQ(logs[1], kPopupsLine);
   EXPECT_EQ(logs[7], "打开百兵任务");
 }
 
@@ -59,7 +59,7 @@ TEST(NextBaibingStepTest, ChallengesAgainWhileTheEntryOffersIt) {
       {Thing::Text("百兵", 880, 230, "ffeebb", "entry"), Thing::Text("百兵", 1084, 246, "00ff00"),
        Thing::Pic("打开活动大厅.bmp", 500, 40), Thing::Text("自动", 600, 400, "ffffff")},
       {Rule::OnClick({1095, 252, 1095, 252}, {"entry"})});
-  DailySteps w;
+  TraceSteps w;
   w.Popups()
       .Timed()
       .Wait(500)

@@ -48,8 +48,8 @@ std::vector<Thing> Join(std::vector<Thing> a, const std::vector<Thing>& b) {
 }
 
 // Phase 1 found the map name on its first look.
-TraceBuilder InMap() {
-  TraceBuilder w;
+TraceSteps InMap() {
+  TraceSteps w;
   w.Popups().Wait(500).Log("已经在边境BOSS地图了").Log("进入边境BOSS地图。。。。。。。。");
   return w;
 }
@@ -61,7 +61,7 @@ TEST(KillBorderBossTest, ARowShowingKillableIsFoughtAndItsLootPickedUp) {
   f.SetOption("编辑框_捡取时间", "2");
   f.Run(Kill);
 
-  TraceBuilder w = InMap();
+  TraceSteps w = InMap();
   // The wait: the row shows "可" on the first pass, without any respawn read.
   w.Popups().Click(883, 450).Wait(200).Log("发现边境BOSS前往击杀。。。。。。。。").Click(883, 450);
   // The fight: targeted, the row still killable, skill one; then the yellow notice.
@@ -87,8 +87,8 @@ TEST(KillBorderBossTest, ARowShowingKillableIsFoughtAndItsLootPickedUp) {
   w.Popups().Log("击杀边境BOSS完毕了").Wait(300);
   // The recheck finds no small map.
   w.Wait(600);
-  EXPECT_EQ(f.trace(), w.trace);
-  EXPECT_EQ(f.elapsed(), w.ms);
+  EXPECT_EQ(f.trace(), w.trace());
+  EXPECT_EQ(f.elapsed(), w.now());
 }
 
 TEST(KillBorderBossTest, AnotherPlayersKillOnlyNotesTheLoot) {
@@ -98,7 +98,7 @@ TEST(KillBorderBossTest, AnotherPlayersKillOnlyNotesTheLoot) {
   f.SetOption("编辑框_捡取时间", "x");
   f.Run(Kill);
 
-  TraceBuilder w = InMap();
+  TraceSteps w = InMap();
   // The boss's HP shows: no respawn time to wait for.
   w.Popups()
       .Click(883, 450)
@@ -120,8 +120,8 @@ TEST(KillBorderBossTest, AnotherPlayersKillOnlyNotesTheLoot) {
   for (int i = 0; i < 50; ++i)
     w.Log("击杀边境BOSS完毕了,,,,捡取中。。。。。。。。。。‘’‘").Key(88).Wait(20);
   w.Popups().Log("击杀边境BOSS完毕了").Wait(300).Wait(600);
-  EXPECT_EQ(f.trace(), w.trace);
-  EXPECT_EQ(f.elapsed(), w.ms);
+  EXPECT_EQ(f.trace(), w.trace());
+  EXPECT_EQ(f.elapsed(), w.now());
 }
 
 TEST(KillBorderBossTest, SkillOneOnTheBossHpWaitsTheRunsRandomPause) {
@@ -134,7 +134,7 @@ TEST(KillBorderBossTest, SkillOneOnTheBossHpWaitsTheRunsRandomPause) {
   const int64_t pause = 10 + static_cast<int64_t>(engine() % 21);
   f.Run(Kill);
 
-  TraceBuilder w = InMap();
+  TraceSteps w = InMap();
   w.Popups()
       .Click(883, 450)
       .Wait(200)
@@ -147,8 +147,8 @@ TEST(KillBorderBossTest, SkillOneOnTheBossHpWaitsTheRunsRandomPause) {
   w.Click(883, 450).Wait(100).Log("检测当前状态2.....。。。。").Click(213, 615).Wait(pause);
   w.Log("边境BOSS击杀完毕，，，，，了’‘’");
   w.Wait(300).Popups().Log("击杀边境BOSS完毕了").Wait(300).Wait(600);
-  EXPECT_EQ(f.trace(), w.trace);
-  EXPECT_EQ(f.elapsed(), w.ms);
+  EXPECT_EQ(f.trace(), w.trace());
+  EXPECT_EQ(f.elapsed(), w.now());
 }
 
 TEST(KillBorderBossTest, TheFightEndsWhenTheUnfoldedMapNoLongerShowsTheRowKillable) {
@@ -156,7 +156,7 @@ TEST(KillBorderBossTest, TheFightEndsWhenTheUnfoldedMapNoLongerShowsTheRowKillab
       {WildsName(), Thing::Text("血", 900, 400, "cc9966"), Thing::Pic("打开地图2.bmp", 1050, 280)});
   f.Run(Kill);
 
-  TraceBuilder w = InMap();
+  TraceSteps w = InMap();
   w.Popups().Click(883, 450).Wait(200).Log("打开边境小地图2").Click(1054, 285).Wait(1000);
   w.Log("边境首领刷新剩余时间：").Log("发现边境BOSS。。。。。。。。");
   // Nothing targeted: Tab, then the small map unfolded again.
@@ -173,8 +173,8 @@ TEST(KillBorderBossTest, TheFightEndsWhenTheUnfoldedMapNoLongerShowsTheRowKillab
   w.Wait(300).Popups().Log("击杀边境BOSS完毕了").Wait(300);
   w.Log("打开边境小地图").Click(1054, 285).Wait(1000);
   w.Wait(600);
-  EXPECT_EQ(f.trace(), w.trace);
-  EXPECT_EQ(f.elapsed(), w.ms);
+  EXPECT_EQ(f.trace(), w.trace());
+  EXPECT_EQ(f.elapsed(), w.now());
 }
 
 TEST(KillBorderBossTest, TheRespawnTimeDecidesBetweenGivingUpAndWaiting) {
@@ -193,7 +193,7 @@ TEST(KillBorderBossTest, TheRespawnTimeDecidesBetweenGivingUpAndWaiting) {
     SceneFixture f(screen);
     EXPECT_THROW(f.Run(Kill), HandBackSignal);
 
-    TraceBuilder w = InMap();
+    TraceSteps w = InMap();
     w.Popups().Click(883, 450).Wait(200).Log("边境首领刷新剩余时间：" + std::string(c.read));
     if (c.gives_up) {
       w.Log("边境BOSS已击杀了。。。。。。。。。。，只能退出等下次刷新。。。。。。。").Wait(300);
@@ -206,8 +206,8 @@ TEST(KillBorderBossTest, TheRespawnTimeDecidesBetweenGivingUpAndWaiting) {
     w.Log("打开边境小地图").Click(1004, 305).Wait(1000).Click(931, 535);
     w.Log(c.gives_up ? "离开边境BOSS地图0" : "离开边境BOSS地图。。。。。，，，，，，，，")
         .Wait(3000);
-    EXPECT_EQ(f.trace(), w.trace);
-    EXPECT_EQ(f.elapsed(), w.ms);
+    EXPECT_EQ(f.trace(), w.trace());
+    EXPECT_EQ(f.elapsed(), w.now());
   }
 }
 
@@ -225,11 +225,11 @@ TEST(KillBorderBossTest, GivesUpOnThe720thPassOfWaiting) {
   // The 720th pass gives up after its pop-up pass; the fight's first pop-up pass is cut short.
   const std::vector<std::string> want = {
       "等待边境BOSS刷新中。。。。。。。。",
-      kClearPopupsLine,
+      kPopupsLine,
       kLeaveMapLine,
       "边境BOSS已击杀了。。。。。。。。。。，只能退出等下次刷新。。。。。。。",
       "击杀边境BOSS中",
-      kClearPopupsLine};
+      kPopupsLine};
   EXPECT_EQ(tail, want);
 }
 
@@ -241,12 +241,12 @@ TEST(KillBorderBossTest, TravelsByTheBarUntilTheMapNameShows) {
   const std::vector<std::string> logs = f.logs();
   ASSERT_GE(logs.size(), 10u);
   // The name shows 500 ms after the travel click, within its wait.
-  TraceBuilder w;
+  TraceSteps w;
   w.Popups().Wait(500);
   w.Log("准备前往击杀边境BOSS").Popups().Click(700, 600).Wait(1000);
   w.Log("进入边境BOSS地图。。。。。。。。");
-  const Trace head(f.trace().begin(), f.trace().begin() + w.trace.size());
-  EXPECT_EQ(head, w.trace);
+  const Trace head(f.trace().begin(), f.trace().begin() + w.trace().size());
+  EXPECT_EQ(head, w.trace());
 }
 
 }  // namespace

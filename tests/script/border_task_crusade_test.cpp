@@ -16,9 +16,6 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-constexpr const char* kOpening =
-    "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、";
-constexpr const char* kLeaving = "离开当前地图";
 constexpr const char* kTitle = "ffeebb";
 constexpr const char* kGreen = "00ff00";
 
@@ -37,7 +34,7 @@ constexpr const char* kFoundEntry = "发现讨伐任务";
 constexpr const char* kAccept = "接取讨伐任务";
 
 Trace Popups(int64_t at) {
-  return {Logged(at, kOpening), Logged(at + 200, kLeaving)};
+  return {Logged(at, kPopupsLine), Logged(at + 200, kLeaveMapLine)};
 }
 Trace Quiet(int64_t at) {
   return Then(Popups(at), NothingTimed(at + 300));

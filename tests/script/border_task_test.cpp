@@ -17,9 +17,6 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-constexpr const char* kOpening =
-    "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、";
-constexpr const char* kLeaving = "离开当前地图";
 constexpr const char* kTitle = "ffeebb";
 constexpr const char* kGreen = "00ff00";
 
@@ -35,7 +32,7 @@ constexpr const char* kRevived = "死亡复活处理";
 constexpr const char* kRewardStart = "开始领取环任务奖励";
 
 Trace Popups(int64_t at) {
-  return {Logged(at, kOpening), Logged(at + 200, kLeaving)};
+  return {Logged(at, kPopupsLine), Logged(at + 200, kLeaveMapLine)};
 }
 Trace Quiet(int64_t at) {
   return Then(Popups(at), NothingTimed(at + 300));
@@ -188,7 +185,7 @@ TEST(NextBorderStepTest, EachStateWordStartsItsStepInOrder) {
       {{Thing::Text("可抽奖", 900, 240, kGreen), Thing::Text("边境任务已完美", 850, 250, kTitle)},
        kLottery,
        "911,246",
-       kOpening},
+       kPopupsLine},
       {{Thing::Text("边境任务已完美", 850, 250, kTitle), Thing::Text("领取奖励", 900, 240, kGreen)},
        kPerfect,
        "",

@@ -39,12 +39,12 @@ TEST(HuntBorderBossTest, OpensTheHallAtTheBossRowAndGoes) {
     if (line == "发现边境首领----魔界左使可击杀") f.stop().RequestStop();
   };
   EXPECT_THROW(f.Run([](Script& s) { HuntBorderBoss(s, "魔界左使"); }), StopSignal);
-  TraceBuilder w;
+  TraceSteps w;
   w.Wait(100).Log("已经打开首领大厅。。。。。");
   w.Log("查看首领大厅").Click(705, 88).Wait(300).Click(306, 255);
   w.Log("发现边境首领----魔界左使可击杀");
-  ASSERT_GE(f.trace().size(), w.trace.size());
-  EXPECT_EQ(Trace(f.trace().begin(), f.trace().begin() + w.trace.size()), w.trace);
+  ASSERT_GE(f.trace().size(), w.trace().size());
+  EXPECT_EQ(Trace(f.trace().begin(), f.trace().begin() + w.trace().size()), w.trace());
 }
 
 TEST(TravelToBorderBossTest, GoesWhenTheRowIsKillableOrWaiting) {
@@ -65,7 +65,7 @@ TEST(TravelToBorderBossTest, GoesWhenTheRowIsKillableOrWaiting) {
     SCOPED_TRACE(c.what);
     SceneFixture f({Thing::Text("掌门", 200, 150, "f3aa55"), c.mark}, {}, WatchingClicks());
     if (c.log) StopAtClick(f, c.click);
-    TraceBuilder w;
+    TraceSteps w;
     w.Wait(500);
     if (c.log) {
       // The kill is stopped at its start.
@@ -75,7 +75,7 @@ TEST(TravelToBorderBossTest, GoesWhenTheRowIsKillableOrWaiting) {
     } else {
       f.Run([](Script& s) { TravelToBorderBoss(s, "掌门师太", "掌门"); });
     }
-    EXPECT_EQ(f.trace(), w.trace);
+    EXPECT_EQ(f.trace(), w.trace());
   }
 }
 
@@ -97,10 +97,10 @@ TEST(CheckOtherServerBorderBossTest, EachMemberLooksAtItsOwnRow) {
     SCOPED_TRACE(c.boss);
     SceneFixture f;
     f.Run([&](Script& s) { CheckOtherServerBorderBoss(s, c.boss); });
-    TraceBuilder w;
+    TraceSteps w;
     w.Click(c.row.x, c.row.y).Wait(500);
-    EXPECT_EQ(f.trace(), w.trace);
-    EXPECT_EQ(f.elapsed(), w.ms);
+    EXPECT_EQ(f.trace(), w.trace());
+    EXPECT_EQ(f.elapsed(), w.now());
   }
 }
 
@@ -116,9 +116,9 @@ TEST(CheckOtherServerBorderBossTest, GoesByTheTravelBar) {
     SceneFixture f({c.bar}, {}, WatchingClicks());
     StopAtClick(f, {600, 600});
     EXPECT_THROW(f.Run([](Script& s) { CheckOtherServerBorderBoss(s, "魔界左使"); }), StopSignal);
-    TraceBuilder w;
+    TraceSteps w;
     w.Click(291, 259).Wait(500).Log(c.log).Click(600, 600);
-    EXPECT_EQ(f.trace(), w.trace);
+    EXPECT_EQ(f.trace(), w.trace());
   }
 }
 
@@ -140,7 +140,7 @@ TEST(RecheckBorderBossesTest, InTheFirstMapLeavesItAndHandsBack) {
   SceneFixture f({Thing::Text("蛮荒之地", 950, 20, "ffffff"),
                   Thing::Pic("小边境地图1.bmp", 900, 300), Thing::Pic("打开地图.bmp", 1000, 300)});
   EXPECT_THROW(f.Run(RecheckBorderBosses), HandBackSignal);
-  TraceBuilder w;
+  TraceSteps w;
   w.Wait(600).Log("打开边境小地图").Click(1004, 305).Wait(1000).Click(931, 535).Wait(3000);
   // LeaveWilderness: it still stands in the map.
   w.Wait(300)
@@ -150,8 +150,8 @@ TEST(RecheckBorderBossesTest, InTheFirstMapLeavesItAndHandsBack) {
       .Wait(1000)
       .Click(958, 533)
       .Wait(3000);
-  EXPECT_EQ(f.trace(), w.trace);
-  EXPECT_EQ(f.elapsed(), w.ms);
+  EXPECT_EQ(f.trace(), w.trace());
+  EXPECT_EQ(f.elapsed(), w.now());
 }
 
 }  // namespace

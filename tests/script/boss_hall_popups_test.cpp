@@ -17,7 +17,6 @@ namespace {
 using sim::Thing;
 
 constexpr const char* kSweep = "查看中，！！！！！！！！！！！！";
-constexpr const char* kLeaveMap = "离开当前地图";
 
 Thing Text(const char* word, int x, int y, const char* color) {
   return Thing::Text(word, x, y, color);
@@ -28,7 +27,7 @@ Thing Pic(const char* name, int x, int y) {
 
 TEST(SweepBossHallPopupsTest, EmptyScreenWritesTwoLinesAndWaitsOnlyTheOpeningPause) {
   SceneFixture f;
-  EXPECT_EQ(f.Run(SweepBossHallPopups), (Trace{Logged(0, kSweep), Logged(200, kLeaveMap)}));
+  EXPECT_EQ(f.Run(SweepBossHallPopups), (Trace{Logged(0, kSweep), Logged(200, kLeaveMapLine)}));
   EXPECT_EQ(f.elapsed(), 200);
 }
 
@@ -40,7 +39,7 @@ TEST(SweepBossHallPopupsTest, RewardsAreClaimedFirstWithoutWaits) {
       Clicked(320, 411, 406),  Logged(430, "领取边境任务奖励"),
       Clicked(550, 521, 430),  Logged(660, "领取奖励.........."),
       Clicked(780, 361, 306),  Logged(890, "发现洗炼"),
-      Clicked(1010, 911, 356), Logged(1720, kLeaveMap),
+      Clicked(1010, 911, 356), Logged(1720, kLeaveMapLine),
   };
   EXPECT_EQ(f.Run(SweepBossHallPopups), want);
   EXPECT_EQ(f.elapsed(), 1720);
@@ -156,7 +155,7 @@ TEST(SweepBossHallPopupsTest, PopupsThatCannotShowOverTheHallAreLeftAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SceneFixture f({c.thing});
-    EXPECT_EQ(f.Run(SweepBossHallPopups), (Trace{Logged(0, kSweep), Logged(200, kLeaveMap)}));
+    EXPECT_EQ(f.Run(SweepBossHallPopups), (Trace{Logged(0, kSweep), Logged(200, kLeaveMapLine)}));
     EXPECT_EQ(f.elapsed(), 200);
   }
 }
@@ -212,9 +211,9 @@ TEST(SweepBossHallPopupsTest, PopupsInTheHallsOwnLook) {
     const int64_t done = 430 + c.wait;
     const Trace want = c.before_map
                            ? Trace{Logged(0, kSweep), Logged(200, c.log),
-                                   Clicked(320, c.click.x, c.click.y), Logged(done, kLeaveMap)}
-                           : Trace{Logged(0, kSweep), Logged(200, kLeaveMap), Logged(200, c.log),
-                                   Clicked(320, c.click.x, c.click.y)};
+                                   Clicked(320, c.click.x, c.click.y), Logged(done, kLeaveMapLine)}
+                           : Trace{Logged(0, kSweep), Logged(200, kLeaveMapLine),
+                                   Logged(200, c.log), Clicked(320, c.click.x, c.click.y)};
     EXPECT_EQ(f.Run(SweepBossHallPopups), want);
     EXPECT_EQ(f.elapsed(), done);
   }
@@ -226,7 +225,7 @@ TEST(SweepBossHallPopupsTest, MaintenanceWordComesBetweenTheOnlineNoticeAndTheMa
   f.Run(SweepBossHallPopups);
   EXPECT_EQ(f.logs(),
             (std::vector<std::string>{kSweep, "发现已在线12小时，刷新游戏中。。。。。。",
-                                      "关闭服务器维护中。。", "关闭进阶祝福", kLeaveMap}));
+                                      "关闭服务器维护中。。", "关闭进阶祝福", kLeaveMapLine}));
 }
 
 }  // namespace

@@ -17,10 +17,7 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-constexpr const char* kClearPopups =
-    "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、";
 constexpr const char* kSweep = "查看中，！！！！！！！！！！！！";
-constexpr const char* kLeaveMap = "离开当前地图";
 constexpr const char* kAlreadyOpen = "已经打开首领大厅。。。。。";
 constexpr const char* kLookAtHall = "查看首领大厅";
 constexpr const char* kGoKill = "准备前往击杀BOSS";
@@ -113,9 +110,9 @@ TEST(OpenBossHallTest, ClosedHallIsOpenedFromTheTopBarUntilItsHeaderShows) {
   SceneFixture f({}, {Rule::OnClick({723, 22, 723, 22}, {}, {HallHeader(600, 96)}, 800)});
   f.Run([](Script& s) { OpenBossHall(s, kWorldTab, Point{306, 556}); });
   const Trace want = {
-      Logged(100, kClearPopups),  Logged(300, kLeaveMap),  Clicked(520, 723, 22),
-      Logged(1230, kClearPopups), Logged(1430, kLeaveMap), Clicked(1650, 723, 22),
-      Logged(2360, kLookAtHall),  Clicked(2480, 592, 89),  Clicked(3010, 307, 557),
+      Logged(100, kPopupsLine),  Logged(300, kLeaveMapLine),  Clicked(520, 723, 22),
+      Logged(1230, kPopupsLine), Logged(1430, kLeaveMapLine), Clicked(1650, 723, 22),
+      Logged(2360, kLookAtHall), Clicked(2480, 592, 89),      Clicked(3010, 307, 557),
   };
   EXPECT_EQ(f.trace(), want);
   EXPECT_EQ(f.elapsed(), 3120);
@@ -126,8 +123,9 @@ TEST(OpenBossHallTest, HeaderOnTheTopRowCountsAsOpenOnlyAfterTheIconIsPressed) {
   // on any point that is not -1, -1.
   SceneFixture f({HallHeader(500, 0)});
   f.Run([](Script& s) { OpenBossHall(s, kBorderTab, kFirstRow); });
-  const Trace want = {Logged(100, kClearPopups), Logged(300, kLeaveMap), Clicked(520, 723, 22),
-                      Logged(1230, kLookAtHall), Clicked(1350, 706, 89), Clicked(1880, 307, 157)};
+  const Trace want = {Logged(100, kPopupsLine), Logged(300, kLeaveMapLine),
+                      Clicked(520, 723, 22),    Logged(1230, kLookAtHall),
+                      Clicked(1350, 706, 89),   Clicked(1880, 307, 157)};
   EXPECT_EQ(f.trace(), want);
 }
 
@@ -149,7 +147,7 @@ TEST(OpenBossHallTest, EitherLookOfTheHeaderAndOnlyInsideItsRegion) {
     // A header that is not seen never shows: the icon is pressed until the run is stopped.
     SceneFixture f({c.header});
     f.on_log = [&](std::string_view line) {
-      if (line == kClearPopups && f.elapsed() > 1000) f.stop().RequestStop();
+      if (line == kPopupsLine && f.elapsed() > 1000) f.stop().RequestStop();
     };
     if (c.open) {
       f.Run([](Script& s) { OpenBossHall(s, kBorderTab, kFirstRow); });
@@ -174,8 +172,8 @@ TEST(OpenBossHallAndFindBossTest, OpensTheTabAndScansItsListIgnoringARow) {
       f.Run([](Script& s) { OpenBossHallAndFindBoss(s, kWorldTab); });
     }
     // No stronger-list look first, and no wait between the tab and the scan.
-    const Trace want = {Logged(0, kAlreadyOpen), Logged(0, kLookAtHall), Clicked(120, 592, 89),
-                        Logged(230, kSweep),     Logged(430, kLeaveMap), Logged(1430, kGoKill),
+    const Trace want = {Logged(0, kAlreadyOpen), Logged(0, kLookAtHall),     Clicked(120, 592, 89),
+                        Logged(230, kSweep),     Logged(430, kLeaveMapLine), Logged(1430, kGoKill),
                         Clicked(1550, 401, 256), Clicked(1780, 401, 256)};
     EXPECT_EQ(f.trace(), want);
     EXPECT_EQ(f.elapsed(), 1890);
@@ -185,11 +183,11 @@ TEST(OpenBossHallAndFindBossTest, OpensTheTabAndScansItsListIgnoringARow) {
 TEST(OpenBossHallAndFindBossTest, ClosedHallIsOpenedFromTheTopBar) {
   SceneFixture f({Killable(420, 356)}, {Rule::OnClick({723, 22, 723, 22}, {}, {HallHeader()})});
   f.Run([](Script& s) { OpenBossHallAndFindBoss(s, kBorderTab); });
-  const Trace want = {Logged(0, kClearPopups), Logged(200, kLeaveMap),
-                      Clicked(420, 723, 22),   Logged(1130, kLookAtHall),
-                      Clicked(1250, 706, 89),  Logged(1360, kSweep),
-                      Logged(1560, kLeaveMap), Logged(2560, kGoKillKillable),
-                      Clicked(2680, 421, 357), Clicked(2910, 421, 357)};
+  const Trace want = {Logged(0, kPopupsLine),      Logged(200, kLeaveMapLine),
+                      Clicked(420, 723, 22),       Logged(1130, kLookAtHall),
+                      Clicked(1250, 706, 89),      Logged(1360, kSweep),
+                      Logged(1560, kLeaveMapLine), Logged(2560, kGoKillKillable),
+                      Clicked(2680, 421, 357),     Clicked(2910, 421, 357)};
   EXPECT_EQ(f.trace(), want);
 }
 
@@ -219,7 +217,7 @@ TEST(FindRespawnedBossTest, FirstPassFindsAMarkOrAKillableBossAndClicksItTwice) 
     SCOPED_TRACE(c.what);
     SceneFixture f(c.screen);
     f.Run(FindRespawnedBoss);
-    const Trace want = {Logged(0, kSweep), Logged(200, kLeaveMap), Logged(1200, c.log),
+    const Trace want = {Logged(0, kSweep), Logged(200, kLeaveMapLine), Logged(1200, c.log),
                         Clicked(1320, c.click.x, c.click.y), Clicked(1550, c.click.x, c.click.y)};
     EXPECT_EQ(f.trace(), want);
     EXPECT_EQ(f.elapsed(), 1660);
@@ -244,7 +242,7 @@ TEST(FindRespawnedBossTest, PagesDownWithTheButtonHeldAndLetsGoOnAFind) {
     f.Run(FindRespawnedBoss);
     const Trace want = {
         Logged(0, kSweep),
-        Logged(200, kLeaveMap),
+        Logged(200, kLeaveMapLine),
         Logged(1200, kPageDown),
         Button(1400, "leftdown", 476, 138),
         Logged(4400, c.log),
@@ -294,7 +292,7 @@ TEST(FindRespawnedBossTest, AMarkSeenOnlyAtTheLastLookIsClickedOnceAndTheButtonS
                                                            std::move(record));
                  });
   f.Run(FindRespawnedBoss);
-  const Trace want = {Logged(0, kSweep), Logged(200, kLeaveMap), Logged(1200, kPageDown),
+  const Trace want = {Logged(0, kSweep), Logged(200, kLeaveMapLine), Logged(1200, kPageDown),
                       Button(1400, "leftdown", 476, 138), Clicked(4520, 391, 301)};
   EXPECT_EQ(f.trace(), want);
   EXPECT_EQ(f.elapsed(), 4630);
@@ -311,8 +309,8 @@ TEST(FindRespawnedBossTest, AMarkAtTheLastLookOfALaterPassEndsThatPass) {
                                                            std::move(record));
                  });
   f.Run(FindRespawnedBoss);
-  EXPECT_EQ(f.logs(),
-            (std::vector<std::string>{kSweep, kLeaveMap, kPageDown, kSweep, kLeaveMap, kPageDown}));
+  EXPECT_EQ(f.logs(), (std::vector<std::string>{kSweep, kLeaveMapLine, kPageDown, kSweep,
+                                                kLeaveMapLine, kPageDown}));
   EXPECT_EQ(f.clicks(), (std::vector<std::string>{"1,301"}));
   EXPECT_EQ(f.elapsed(), 4400 + 4630);
 }
@@ -327,12 +325,12 @@ TEST(FindRespawnedBossTest, GivesUpAfterFivePassesClosesTheHallAndHandsBack) {
   for (int pass = 0; pass < 5; ++pass) {
     const int64_t t = pass * 4400;
     want.push_back(Logged(t, kSweep));
-    want.push_back(Logged(t + 200, kLeaveMap));
+    want.push_back(Logged(t + 200, kLeaveMapLine));
     want.push_back(Logged(t + 1200, kPageDown));
     want.push_back(Button(t + 1400, "leftdown", 476, 138));
   }
   want.push_back(Logged(22000, kSweep));
-  want.push_back(Logged(22200, kLeaveMap));
+  want.push_back(Logged(22200, kLeaveMapLine));
   want.push_back(Clicked(22320, 931, 65));
   EXPECT_EQ(f.trace(), want);
   EXPECT_EQ(f.elapsed(), 22430);
@@ -341,7 +339,7 @@ TEST(FindRespawnedBossTest, GivesUpAfterFivePassesClosesTheHallAndHandsBack) {
 TEST(FindRespawnedBossTest, LevelTooLowBesideTheMarkClosesTheHallAndHandsBack) {
   SceneFixture f({Mark("等待0.bmp", 400, 255), Thing::Pic("等级不足2.bmp", 469, 299)});
   EXPECT_THROW(f.Run(FindRespawnedBoss), HandBackSignal);
-  const Trace want = {Logged(0, kSweep), Logged(200, kLeaveMap), Logged(1200, kGoKill),
+  const Trace want = {Logged(0, kSweep), Logged(200, kLeaveMapLine), Logged(1200, kGoKill),
                       Logged(1200, kLevelTooLow), Clicked(1320, 931, 65)};
   EXPECT_EQ(f.trace(), want);
   EXPECT_EQ(f.elapsed(), 1430);

@@ -15,9 +15,6 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-constexpr const char* kClearPopups =
-    "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、";
-constexpr const char* kLeaveMap = "离开当前地图";
 constexpr const char* kPickUpTime = "编辑框_捡取时间";
 constexpr const char* kRecheckOption = "选择框_波斯退出";
 
@@ -58,7 +55,7 @@ Rule HpGoneAt(int64_t ms) {
   return r;
 }
 Trace Popups(int64_t at) {
-  return {Logged(at, kClearPopups), Logged(at + 200, kLeaveMap)};
+  return {Logged(at, kPopupsLine), Logged(at + 200, kLeaveMapLine)};
 }
 Trace Join(std::vector<Trace> parts) {
   Trace all;
@@ -156,14 +153,14 @@ TEST(KillEnvoyBossTest, RespawnChainStopsAtTheFirstEnvoyNearItsRespawn) {
       EXPECT_THROW(f.Run(KillFirst), StopSignal);
     }
     std::vector<std::string> want = {
-        kClearPopups, kLeaveMap, "进入波斯三使------BOSS地图中。。。。",
-        kClearPopups, kLeaveMap, "等待波斯三使BOSS刷新中。。。。"};
+        kPopupsLine, kLeaveMapLine, "进入波斯三使------BOSS地图中。。。。",
+        kPopupsLine, kLeaveMapLine, "等待波斯三使BOSS刷新中。。。。"};
     want.insert(want.end(), c.reads.begin(), c.reads.end());
     if (c.gives_up) {
       want.insert(want.end(), {"波斯三使BOSS已击杀了0000。。。。。只能退出等下次刷新。。。。。。。",
                                "离开波斯三使BOSS地图0000.........."});
     } else {
-      want.insert(want.end(), {kClearPopups, kLeaveMap, "等待波斯三使BOSS刷新中。。。。"});
+      want.insert(want.end(), {kPopupsLine, kLeaveMapLine, "等待波斯三使BOSS刷新中。。。。"});
     }
     EXPECT_EQ(f.logs(), want);
   }
@@ -177,11 +174,11 @@ TEST(KillEnvoyBossTest, KilledWhileWaitingRechecksOnlyWithTheOption) {
     f.SetOption(kPickUpTime, "x");
     f.SetOption(kRecheckOption, recheck ? "1" : "");
     EXPECT_THROW(f.Run(KillFirst), HandBackSignal);
-    const std::vector<std::string> want = {kClearPopups,
-                                           kLeaveMap,
+    const std::vector<std::string> want = {kPopupsLine,
+                                           kLeaveMapLine,
                                            "进入波斯三使------BOSS地图中。。。。",
-                                           kClearPopups,
-                                           kLeaveMap,
+                                           kPopupsLine,
+                                           kLeaveMapLine,
                                            "等待波斯三使BOSS刷新中。。。。",
                                            "波斯BOSS击杀完毕，，，，，拾取。。。’‘’2",
                                            "波斯三使BOSS击杀完毕，，，，，拾取。。。’‘’1",
@@ -204,7 +201,7 @@ TEST(KillEnvoyBossTest, ClosingPhasePicksUpThenRechecksOrUnfoldsTheMapToLeaveAga
                    {Rule::OnClick({930, 344, 930, 344}, {}, {Hp()}), HpGoneAt(1600)});
     f.SetOption(kRecheckOption, recheck ? "1" : "0");
     EXPECT_THROW(f.Run(KillFirst), HandBackSignal);
-    std::vector<std::string> want = {kLeaveMap, "波斯BOSS击杀，，，，，。。。’‘’2",
+    std::vector<std::string> want = {kLeaveMapLine, "波斯BOSS击杀，，，，，。。。’‘’2",
                                      "打开波斯小地图", "击杀波斯三使BOSS完毕了",
                                      "击杀BOSS完毕了,,,,捡取中。。。。。。"};
     if (!recheck) want.push_back("打开波斯小地图再次离开");
@@ -233,8 +230,8 @@ TEST(KillEnvoyBossTest, TheMapNameOnTheTopRowEndsTheEntryButDoesNotLetTheCharact
     };
     EXPECT_THROW(f.Run(KillFirst), StopSignal);
     EXPECT_EQ(f.logs(), (std::vector<std::string>{
-                            kClearPopups, kLeaveMap, "进入波斯三使------BOSS地图中。。。。",
-                            kClearPopups, kLeaveMap, "等待波斯三使BOSS刷新中。。。。"}));
+                            kPopupsLine, kLeaveMapLine, "进入波斯三使------BOSS地图中。。。。",
+                            kPopupsLine, kLeaveMapLine, "等待波斯三使BOSS刷新中。。。。"}));
   }
   {
     // The map entry wants the name found: it keeps asking about the scroll.
@@ -260,12 +257,12 @@ TEST(EnterEnvoyMapTest, AsksAboutTheScrollUntilTheMapShows) {
   in.add = {MapName()};
   SceneFixture f({}, {in});
   f.on_log = [&](std::string_view line) {
-    if (line == kClearPopups) f.stop().RequestStop();
+    if (line == kPopupsLine) f.stop().RequestStop();
   };
   EXPECT_THROW(f.Run([](Script& s) { EnterEnvoyMap(s, "风使者"); }), StopSignal);
   const Trace want = {Logged(0, "准备前往击杀波斯BOSS"), Logged(600, "是否购买卷轴"),
                       Logged(1100, "来到飞波斯BOSS地图。。。。。。。。."),
-                      Logged(1100, kClearPopups)};
+                      Logged(1100, kPopupsLine)};
   EXPECT_EQ(f.trace(), want);
 }
 
@@ -275,12 +272,12 @@ TEST(EnterEnvoyMapTest, TheBuyDialogBuysWithThePremiumOptionOrClosesTheHall) {
     SceneFixture f({Thing::Text("购买", 400, 300, "cc9966")});
     f.SetOption("选择框_元宝", "1");
     f.on_log = [&](std::string_view line) {
-      if (line == kClearPopups) f.stop().RequestStop();
+      if (line == kPopupsLine) f.stop().RequestStop();
     };
     EXPECT_THROW(f.Run([](Script& s) { EnterEnvoyMap(s, "风使者"); }), StopSignal);
     const Trace want = {Logged(0, "准备前往击杀波斯BOSS"),
                         Logged(500, "花费元宝购买副本卷轴。。。"), Clicked(620, 456, 388),
-                        Logged(730, "准备前往击杀波斯BOSS"), Logged(730, kClearPopups)};
+                        Logged(730, "准备前往击杀波斯BOSS"), Logged(730, kPopupsLine)};
     EXPECT_EQ(f.trace(), want);
   }
   {
@@ -318,8 +315,8 @@ TEST(HuntEnvoyBossTest, EachEnvoyOpensItsHallRowAndEntersItsMap) {
     std::vector<std::string> want = {"已经打开首领大厅。。。。。", "查看首领大厅"};
     if (c.spawn_log != nullptr) want.push_back(c.spawn_log);
     want.insert(want.end(), {"准备前往击杀波斯BOSS", "来到飞波斯BOSS地图。。。。。。。。.",
-                             kClearPopups, kLeaveMap, "进入波斯三使------BOSS地图中。。。。",
-                             kClearPopups, kLeaveMap, "等待波斯三使BOSS刷新中。。。。"});
+                             kPopupsLine, kLeaveMapLine, "进入波斯三使------BOSS地图中。。。。",
+                             kPopupsLine, kLeaveMapLine, "等待波斯三使BOSS刷新中。。。。"});
     EXPECT_EQ(f.logs(), want);
     EXPECT_EQ(f.clicks(), (std::vector<std::string>{"481,89", c.row, c.walk}));
   }
@@ -346,9 +343,10 @@ TEST(TravelToEnvoyBossTest, KillableGoesSilentlyAndWaitingWithALine) {
     std::vector<std::string> want;
     if (!killable) want.push_back("准备前往击杀波斯BOSS");
     want.insert(want.end(),
-                {"准备前往击杀波斯BOSS", "来到飞波斯BOSS地图。。。。。。。。.", kClearPopups});
+                {"准备前往击杀波斯BOSS", "来到飞波斯BOSS地图。。。。。。。。.", kPopupsLine});
     EXPECT_EQ(f.logs(), want);
-    EXPECT_EQ(f.clicks(), (std::vector<std::string>{"251,257"}));
+    // The mark beside the name is clicked, where it was found.
+    EXPECT_EQ(f.clicks(), (std::vector<std::string>{killable ? "301,261" : "381,251"}));
   }
   SceneFixture none({Thing::Text("月", 250, 256, "f3aa55")});
   none.Run([](Script& s) { TravelToEnvoyBoss(s, "月使者", "月"); });
@@ -389,13 +387,13 @@ TEST(RecheckEnvoyMapTest, GoesToAnEnabledEnvoyThatIsUpOrNearItsRespawn) {
     SceneFixture f(screen);
     f.SetOption("选择框_波斯风使者", "1");
     f.on_log = [&](std::string_view line) {
-      if (line == kClearPopups) f.stop().RequestStop();
+      if (line == kPopupsLine) f.stop().RequestStop();
     };
     std::vector<std::string> want = {"打开波斯小地图"};
     want.insert(want.end(), c.logs.begin(), c.logs.end());
     if (c.goes) {
       EXPECT_THROW(f.Run(RecheckEnvoyMap), StopSignal);
-      want.push_back(kClearPopups);
+      want.push_back(kPopupsLine);
       EXPECT_EQ(f.clicks(), (std::vector<std::string>{"955,316", "928,373"}));
     } else {
       EXPECT_THROW(f.Run(RecheckEnvoyMap), HandBackSignal);

@@ -15,7 +15,7 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-Steps AutoFightPanelWithoutStart(Steps s) {
+TraceSteps AutoFightPanelWithoutStart(TraceSteps s) {
   return s.Log("点击自动挂机")
       .Click(896, 148)
       .Wait(800)
@@ -33,12 +33,12 @@ size_t Count(const std::vector<std::string>& lines, const std::string& line) {
 TEST(FlagSacrificeTest, AlreadyInsideFightsUntilHalfPastTwelveThenHandsBack) {
   SceneFixture f({Thing::Text("新月洼", 900, 20, "ffffff")}, {}, {}, Today(12, 29, 50));
   ASSERT_TRUE(HandsBack(f, RunFlagSacrifice));
-  Steps want;
+  TraceSteps want;
   want.Log("已经进入祭旗活动").Log("进入祭旗活动").Wait(300).Key(86);
-  while (want.at() < 10000) want.Popups().Wait(3000).Log("祭旗限时活动中。。。。。。。。。");
+  while (want.now() < 10000) want.Popups().Wait(3000).Log("祭旗限时活动中。。。。。。。。。");
   want.Log("祭旗活动结束").Wait(3000);
   EXPECT_EQ(f.trace(), want.trace());
-  EXPECT_EQ(f.elapsed(), want.at());
+  EXPECT_EQ(f.elapsed(), want.now());
   EXPECT_EQ(f.marks().captions.size(), 0u);  // the rite has no mark
 }
 
@@ -49,7 +49,7 @@ TEST(FlagSacrificeTest, EndsWhenTheMapNameIsGone) {
   gone.remove = {"map"};
   SceneFixture f({Thing::Text("祭旗", 1079, 61, "ffffff", "map")}, {gone}, {}, Today(12, 5));
   ASSERT_TRUE(HandsBack(f, RunFlagSacrifice));
-  EXPECT_EQ(f.trace(), Steps()
+  EXPECT_EQ(f.trace(), TraceSteps()
                            .Log("已经进入祭旗活动")
                            .Log("进入祭旗活动")
                            .Wait(300)
@@ -66,7 +66,7 @@ TEST(FlagSacrificeTest, AMapNameOnTheTopEdgeIsAnArrivalButNotAFoundMap) {
   // The first look and the fight loop want both coordinates positive; the entry loop does not.
   SceneFixture f({Thing::Text("新月洼", 900, 0, "ffffff")}, {}, {}, Today(12, 5));
   ASSERT_TRUE(HandsBack(f, RunFlagSacrifice));
-  EXPECT_EQ(f.trace(), Steps()
+  EXPECT_EQ(f.trace(), TraceSteps()
                            .Popups()
                            .Wait(3000)
                            .Log("进入祭旗限时活动中。。。。。。。。。")
@@ -88,7 +88,7 @@ TEST(BannerContestTest, NothingToFightLeavesAtOnceAndMarksTheContestDone) {
   SceneFixture f({Thing::Text("冰", 900, 20, "ffffff"), Thing::Pic("离开1.bmp", 900, 500)}, {}, {},
                  Today(21, 5));
   ASSERT_TRUE(HandsBack(f, RunBannerContest));
-  EXPECT_EQ(f.trace(), Steps()
+  EXPECT_EQ(f.trace(), TraceSteps()
                            .Popups()
                            .Wait(3000)
                            .Log("进入王旗争夺中。。。。。。。。。。。。")
@@ -184,7 +184,7 @@ TEST(FreeForAllTest, ReachingTheHourBeforeArrivingEndsWithoutAMark) {
     SceneFixture f({}, {}, {}, Today(hour - 1, 59, 58));
     ASSERT_TRUE(HandsBack(f, RunFreeForAll));
     EXPECT_EQ(f.trace(),
-              Steps().Popups().Wait(3000).Log("全民乱斗活动结束。。。。").Wait(3000).trace());
+              TraceSteps().Popups().Wait(3000).Log("全民乱斗活动结束。。。。").Wait(3000).trace());
     EXPECT_EQ(f.marks().captions.size(), 0u);
   }
 }
@@ -192,7 +192,7 @@ TEST(FreeForAllTest, ReachingTheHourBeforeArrivingEndsWithoutAMark) {
 TEST(FreeForAllTest, FightsUntilTheHourAndMarksTheRunOfTheDay) {
   SceneFixture f({Thing::Text("比武", 900, 20, "ffffff")}, {}, {}, Today(18, 59, 58));
   ASSERT_TRUE(HandsBack(f, RunFreeForAll));
-  Steps want;
+  TraceSteps want;
   want.Log("已经进入全民乱斗限时活动").Log("进入全民乱斗限时活动").Wait(300);
   want = AutoFightPanelWithoutStart(want);
   want.Popups().Wait(600).Log("全民乱斗限时活动中。。。。。。。。。。。。");
@@ -243,7 +243,7 @@ TEST(SabreContestTest, ANewLeaderEndsTheFightThenItLeavesThroughTheExitAndItsQue
                   Thing::Pic("退出.bmp", 900, 500), Thing::Text("确定", 500, 300, "ffffff")},
                  {}, {}, Today(20, 30));
   ASSERT_TRUE(HandsBack(f, RunSabreContest));
-  Steps want;
+  TraceSteps want;
   want.Log("已经进入宝刀争霸战").Log("进入宝刀争霸战");
   want = AutoFightPanelWithoutStart(want);
   want.Wait(300).Popups().Wait(500).Wait(300).Log("宝刀争霸战限时活动中。。。。。。。。。");
@@ -277,7 +277,7 @@ TEST(SecretOrderContestTest, NineOClockEndsTheFightAndMarksItDone) {
       {Rule::OnClick({836, 272, 836, 272}, {}, {Thing::Text("是否", 388, 236, "ffffff")})}, {},
       Today(20, 59, 59));
   ASSERT_TRUE(HandsBack(f, RunSecretOrderContest));
-  Steps want;
+  TraceSteps want;
   want.Log("已经进入密令争夺战限时活动中。。。。。。。。。").Log("进入密令争夺");
   want = AutoFightPanelWithoutStart(want);
   want.Wait(300).Popups();  // 21:00:01: over
@@ -291,7 +291,7 @@ TEST(SecretOrderContestTest, NineOClockEndsTheFightAndMarksItDone) {
 TEST(FactionWarTest, WithoutAMapOptionOnlyTheSidePanelIsClickedAfterEntering) {
   SceneFixture f({Thing::Text("距", 500, 550, "00cc00")}, {}, {}, Today(20, 59, 59));
   ASSERT_TRUE(HandsBack(f, RunFactionWar));
-  EXPECT_EQ(f.trace(), Steps()
+  EXPECT_EQ(f.trace(), TraceSteps()
                            .Popups()
                            .Wait(3000)
                            .Log("进入势力争夺战限时活动中。。。。。。。。。")

@@ -22,7 +22,7 @@ size_t Count(const std::vector<std::string>& lines, const std::string& line) {
   return std::count(lines.begin(), lines.end(), line);
 }
 
-Steps AutoFightPanelWithoutStart(Steps s) {
+TraceSteps AutoFightPanelWithoutStart(TraceSteps s) {
   return s.Log("点击自动挂机")
       .Click(896, 148)
       .Wait(800)
@@ -30,7 +30,7 @@ Steps AutoFightPanelWithoutStart(Steps s) {
       .Click(811, 89);
 }
 
-Steps LeaveLairSteps(Steps s) {
+TraceSteps LeaveLairSteps(TraceSteps s) {
   return s.Popups()
       .Click(1033, 505)
       .Log("葬龙魔穴结束")
@@ -53,7 +53,7 @@ TEST(DragonLairTest, KilledShownInTheSafeZoneLeavesWithoutGoingToTheBoss) {
        Thing::Text("已刷新", 1000, 400, "00ff00"), Thing::Text("退出", 500, 300, "ffffff")},
       {}, {}, Today(19, 30));
   ASSERT_TRUE(HandsBack(f, RunDragonLair));
-  Steps want;
+  TraceSteps want;
   want.Log("已经进入限时活动").Log("进入限时活动");
   want = AutoFightPanelWithoutStart(want);
   want.Popups().Wait(500).Wait(300).Log("开始葬龙魔穴安全区挂机");
@@ -87,7 +87,7 @@ TEST(DragonLairTest, PlayedTodayReturnsAtOnceAndTwentyOClockEndsIt) {
   SceneFixture f({Thing::Text("龙", 900, 20, "ffffff"), Thing::Text("是否", 646, 359, "ffffff")},
                  {}, {}, Today(19, 59, 59));
   ASSERT_TRUE(HandsBack(f, RunDragonLair));
-  Steps want;
+  TraceSteps want;
   want.Log("已经进入限时活动").Log("进入限时活动");
   want = AutoFightPanelWithoutStart(want);
   want = LeaveLairSteps(want);
@@ -155,7 +155,7 @@ Thing EscortTask() {
 }
 
 // The escort's start: the border map, its task in the small map's list.
-Steps FindEscortTask(Steps s) {
+TraceSteps FindEscortTask(TraceSteps s) {
   return s.Wait(300)
       .Log("蛮荒之地准备运镖")
       .Popups()
@@ -177,7 +177,7 @@ TEST(BorderEscortTest, ATaskAlreadyDoneIsMarkedAndTheBorderMapLeft) {
   SceneFixture f({BorderName(), EscortTask(), Thing::Text("已完成", 1067, 346, "ffeebb")});
   ASSERT_TRUE(HandsBack(f, RunBorderEscort));
   EXPECT_EQ(f.marks().Caption("透明标签_边境运镖"), "已完成");
-  Steps want = FindEscortTask(Steps());
+  TraceSteps want = FindEscortTask(TraceSteps());
   want.Log("运镖任务已完成").Wait(300).Log("发现蛮荒之地").Click(958, 533).Wait(3000);
   EXPECT_EQ(f.trace(), want.trace());
 }
@@ -186,7 +186,7 @@ TEST(BorderEscortTest, AConfirmEndingThatTheTaskListDoesNotShowDoneStartsOver) {
   SceneFixture f({BorderName(), EscortTask(), Thing::Pic("运镖确定2.bmp", 600, 400, "confirm")},
                  {Rule::OnClick({611, 406, 611, 406}, {"confirm"})});
   EXPECT_FALSE(HandsBack(f, DriveEscort));
-  Steps want;
+  TraceSteps want;
   for (int i = 0; i < 5; ++i) want.Click(187, 255).Wait(300);
   want.Popups().Wait(100).Log("完成运镖").Click(610, 405);
   want.Wait(1500).Popups().Wait(500);

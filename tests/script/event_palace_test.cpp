@@ -24,7 +24,7 @@ Thing PalaceName() {
 TEST(PalaceEventTest, AlreadyInsideAtHalfPastThreeOnlyLooksAndReturns) {
   SceneFixture f({PalaceName()}, {}, {}, Today(15, 30));
   EXPECT_FALSE(HandsBack(f, RunPalaceEvent));
-  EXPECT_EQ(f.trace(), Steps()
+  EXPECT_EQ(f.trace(), TraceSteps()
                            .Log("已经进入楼兰地宫限时活动")
                            .Log("进入楼兰地宫限时活动")
                            .Popups()
@@ -47,13 +47,13 @@ TEST(PalaceEventTest, OpensThePanelEntersTheChosenFloorAndFarmsItsMonstersUntilH
   f.SetOption("单选框_楼兰古城巨蝎", "1");
   EXPECT_FALSE(HandsBack(f, RunPalaceEvent));
 
-  Steps want;
+  TraceSteps want;
   want.Popups().Click(776, 166).Wait(1000).Log("进入楼兰地宫限时活动中。。。。。。。。。");
   want.Log("进入楼兰地宫限时活动");
   want.Popups().Wait(200).Log("进入70级蛮荒之地炼魂").Click(619, 397).Wait(600);
   want.Popups().Wait(3000).Log("进入楼兰地宫。。。。").Log("进入楼兰地宫中。。。。。。。。。。");
   // Three passes before 15:30; both monsters share the row at 396.
-  while (want.at() < 10000) {
+  while (want.now() < 10000) {
     want.Popups()
         .Log("牛头冥卫")
         .Click(1010, 396)
@@ -65,7 +65,7 @@ TEST(PalaceEventTest, OpensThePanelEntersTheChosenFloorAndFarmsItsMonstersUntilH
         .Log(kFarming);
   }
   EXPECT_EQ(f.trace(), want.trace());
-  EXPECT_EQ(f.elapsed(), want.at());
+  EXPECT_EQ(f.elapsed(), want.now());
 }
 
 TEST(PalaceEventTest, EveryFloorHasItsPointAndMapName) {
@@ -107,7 +107,7 @@ TEST(PalaceEventTest, MonstersAreReadUnderTheirOwnFloorInTheFarmingOrder) {
   f.SetOption("单选框_楼兰岩浆兽", "1");
   f.SetOption("单选框_楼兰光明铠士", "1");
   f.Run(FarmInPalace);
-  EXPECT_EQ(f.trace(), Steps()
+  EXPECT_EQ(f.trace(), TraceSteps()
                            .Popups()
                            .Wait(3000)
                            .Log("进入楼兰地宫。。。。")

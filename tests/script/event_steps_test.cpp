@@ -39,7 +39,7 @@ TEST(EventBossCheckTest, LooksAtTheBossesOnlyWhenThePlayerAskedForIt) {
   SceneFixture f;
   f.SetOption(kBossFirst, "1");
   EXPECT_EQ(f.Run(EventBossCheck),
-            Steps().Log("处理_限时。。。。。。。").Popups().Wait(300).trace());
+            TraceSteps().Log("处理_限时。。。。。。。").Popups().Wait(300).trace());
 }
 
 TEST(EventReviveTest, RevivesAtTheRevivalPointWhenTheButtonsAreOffered) {
@@ -52,17 +52,17 @@ TEST(EventReviveTest, RevivesAtTheRevivalPointWhenTheButtonsAreOffered) {
   };
   const Case cases[] = {
       {"alive", {ReviveButtons()}, nullptr, false, {}},
-      {"dead, no buttons", {DeathText()}, nullptr, true, Steps().Log("死亡复活处理").trace()},
+      {"dead, no buttons", {DeathText()}, nullptr, true, TraceSteps().Log("死亡复活处理").trace()},
       {"dead with buttons",
        {DeathText(), ReviveButtons()},
        nullptr,
        true,
-       Steps().Log("死亡复活处理").Click(534, 355).Wait(1000).trace()},
+       TraceSteps().Log("死亡复活处理").Click(534, 355).Wait(1000).trace()},
       {"the palace's line",
        {Thing::Text("复活", 689, 389, "996633"), ReviveButtons()},
        "楼兰地宫死亡复活处理",
        true,
-       Steps().Log("楼兰地宫死亡复活处理").Click(534, 355).Wait(1000).trace()},
+       TraceSteps().Log("楼兰地宫死亡复活处理").Click(534, 355).Wait(1000).trace()},
       {"death text in another colour",
        {Thing::Text("死亡", 500, 200, "996634")},
        nullptr,
@@ -72,7 +72,7 @@ TEST(EventReviveTest, RevivesAtTheRevivalPointWhenTheButtonsAreOffered) {
        {DeathText(), Thing::Pixel("f3aa55", 593, 280)},
        nullptr,
        true,
-       Steps().Log("死亡复活处理").trace()},
+       TraceSteps().Log("死亡复活处理").trace()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,7 +89,7 @@ TEST(EventReviveTest, RevivesAtTheRevivalPointWhenTheButtonsAreOffered) {
 
 TEST(ClickEventAutoFarmTest, PressesStartWhenItShowsAndAlwaysClosesThePanel) {
   SceneFixture with({Thing::Pic("开始挂机.bmp", 700, 600)});
-  EXPECT_EQ(with.Run(ClickEventAutoFarm), Steps()
+  EXPECT_EQ(with.Run(ClickEventAutoFarm), TraceSteps()
                                               .Log("点击自动挂机")
                                               .Click(896, 148)
                                               .Wait(800)
@@ -98,7 +98,7 @@ TEST(ClickEventAutoFarmTest, PressesStartWhenItShowsAndAlwaysClosesThePanel) {
                                               .Wait(500)
                                               .Click(811, 89)
                                               .trace());
-  const Trace without = Steps()
+  const Trace without = TraceSteps()
                             .Log("点击自动挂机")
                             .Click(896, 148)
                             .Wait(800)
@@ -124,8 +124,9 @@ TEST(EnterEventTest, PressesTheEntryButtonWhenThePanelShowsUntilTheMapNameIsTher
       {Thing::Text("活动规则", 700, 400, "ffffff")},
       {Rule::OnClick({794, 580, 794, 580}, {}, {Thing::Text("祭旗", 900, 20, "ffffff")})});
   f.Run([](Script& s) { EnterEvent(s, kArrival, Arrival::kEither, "进入"); });
-  EXPECT_EQ(f.trace(),
-            Steps().Popups().Wait(3000).Wait(300).Click(793, 579).Wait(3000).Log("进入").trace());
+  EXPECT_EQ(
+      f.trace(),
+      TraceSteps().Popups().Wait(3000).Wait(300).Click(793, 579).Wait(3000).Log("进入").trace());
 }
 
 TEST(EnterEventTest, WithoutThePanelKeepsLookingEveryThreeSeconds) {
@@ -147,14 +148,14 @@ TEST(AutoFarmKeeperTest, PressesTheKeyWhenTheIndicatorIsGoneAndStartsOverEverySi
   {
     SceneFixture f({Thing::Pic("自动挂机中3.bmp", 821, 410)});
     AutoFarmKeeper keeper("挂机中", "防卡");
-    EXPECT_EQ(f.Run([&](Script& s) { keeper.Keep(s); }), Steps().Log("挂机中").trace());
+    EXPECT_EQ(f.Run([&](Script& s) { keeper.Keep(s); }), TraceSteps().Log("挂机中").trace());
   }
   {
     // A template outside the area, or one the keeper does not know, counts as gone.
     SceneFixture f(
         {Thing::Pic("自动挂机中.bmp", 822, 410), Thing::Pic("自动挂机中5.bmp", 300, 120)});
     AutoFarmKeeper keeper("挂机中", "防卡");
-    EXPECT_EQ(f.Run([&](Script& s) { keeper.Keep(s); }), Steps().Key(65).Log("防卡").trace());
+    EXPECT_EQ(f.Run([&](Script& s) { keeper.Keep(s); }), TraceSteps().Key(65).Log("防卡").trace());
   }
   SceneFixture f({Thing::Pic("自动挂机中.bmp", 300, 120)});
   AutoFarmKeeper keeper("挂机中", "防卡");

@@ -9,6 +9,7 @@
 
 #include "scene_fixture.h"
 #include "script/guards/popups.h"
+#include "trace_steps.h"
 
 namespace qelvo::test {
 
@@ -28,41 +29,6 @@ inline int64_t EmptyPopupPassMs() {
   }();
   return ms;
 }
-
-class Steps {
- public:
-  explicit Steps(int64_t start = 0) : t_(start) {}
-
-  Steps& Log(std::string message) {
-    trace_.push_back(Logged(t_, std::move(message)));
-    return *this;
-  }
-  Steps& Wait(int64_t ms) {
-    t_ += ms;
-    return *this;
-  }
-  Steps& Click(int x, int y) {
-    trace_.push_back(Clicked(t_ + 120, x + 1, y + 1));
-    t_ += 230;
-    return *this;
-  }
-  Steps& Key(int vk) {
-    trace_.push_back({t_, "key", std::to_string(vk)});
-    return *this;
-  }
-  Steps& Popups() {
-    for (const TraceRecord& r : EmptyPopupPass()) trace_.push_back({t_ + r.ms, r.kind, r.detail});
-    t_ += EmptyPopupPassMs();
-    return *this;
-  }
-
-  const Trace& trace() const { return trace_; }
-  int64_t at() const { return t_; }
-
- private:
-  int64_t t_;
-  Trace trace_;
-};
 
 // Runs a handler; true when it ended by handing back to the task list.
 template <typename Routine>

@@ -37,9 +37,9 @@ TEST(CultRealmTest, WithoutMultipliersFarmsUntilTheEndAndAnswersTheLeaveQuestion
       {Thing::Text("经验区", 1051, 53, "ffffff"), Thing::Text("是否", 400, 300, "ffffff")}, {}, {},
       Today(22, 27, 58));
   ASSERT_TRUE(HandsBack(f, RunCultRealm));
-  Steps want;
+  TraceSteps want;
   want.Log("已经进入魔教秘境中。。。。。。。。。。。。");
-  while (want.at() < 2000) want.Wait(500).Popups().Log(kRealmLine).Key(65).Log(kRealmRestart);
+  while (want.now() < 2000) want.Wait(500).Popups().Log(kRealmLine).Key(65).Log(kRealmRestart);
   want.Log("魔教秘境结束").Wait(200).Click(970, 570).Wait(1000).Click(473, 404).Wait(3000);
   EXPECT_EQ(f.trace(), want.trace());
   EXPECT_EQ(f.marks().Caption("透明标签_魔教秘境"), "已完成");
@@ -78,14 +78,14 @@ Thing Shield() {
   return Thing::Text("屏蔽", 750, 100, "ffcd9a");
 }
 
-Steps ShieldSteps(Steps s) {
+TraceSteps ShieldSteps(TraceSteps s) {
   return s.Popups().Click(898, 57).Wait(500).Click(751, 94).Wait(100).Click(861, 89);
 }
 
 TEST(TreasureHuntTest, AtHalfPastSixTheLoopEndsAtItsNextTestAndTheHuntIsMarkedDone) {
   SceneFixture f({Thing::Text("魔教宝藏", 900, 20, "ffffff"), Shield()}, {}, {}, Today(18, 27, 59));
   ASSERT_TRUE(HandsBack(f, RunTreasureHunt));
-  Steps want;
+  TraceSteps want;
   want.Log("已经进入西域探宝限时活动");
   want = ShieldSteps(want);
   want.Log("进入西域探宝限时活动").Wait(100);
@@ -120,7 +120,7 @@ TEST(TreasureHuntTest, FollowsTheMarkerSwitchesAutoFarmOffAndClicksTheChestUntil
          }()},
         {}, Today(18, 27, 40));
     ASSERT_TRUE(HandsBack(f, RunTreasureHunt));
-    Steps want;
+    TraceSteps want;
     want.Log("已经进入西域探宝限时活动");
     want = ShieldSteps(want);
     want.Log("进入西域探宝限时活动").Wait(100).Popups();
@@ -169,7 +169,7 @@ TEST(ThiefHuntTest, EndsOnTheMinuteAfterItsWindowAndMarksTheRunOfTheDay) {
                    {}, {}, Today(c.hour, c.minute, c.second));
     f.marks().SetCaption("透明标签_藏宝阁缉盗", "两次已完成");
     ASSERT_TRUE(HandsBack(f, RunThiefHunt));
-    Steps want;
+    TraceSteps want;
     want.Log("已经进入藏宝阁缉盗限时活动");
     want = ShieldSteps(want);
     want.Log("进入藏宝阁缉盗限时活动");
@@ -194,7 +194,7 @@ TEST(ThiefHuntTest, ClicksTheThiefWithItsOwnOffsetAndWait) {
        Thing::Text("确定", 676, 377, "ffffff")},
       {Rule::OnClick({818, 486, 818, 486}, {"thief", "marker"})}, {}, Today(11, 42, 50));
   ASSERT_TRUE(HandsBack(f, RunThiefHunt));
-  Steps want;
+  TraceSteps want;
   want.Log("已经进入藏宝阁缉盗限时活动");
   want = ShieldSteps(want);
   want.Log("进入藏宝阁缉盗限时活动").Popups().Wait(600);

@@ -15,9 +15,6 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-constexpr const char* kClearPopups =
-    "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、";
-constexpr const char* kLeaveMap = "离开当前地图";
 constexpr const char* kPickUpTime = "编辑框_捡取时间";
 
 // The first master's row and walking point.
@@ -54,7 +51,7 @@ Rule HpGoneAt(int64_t ms) {
   return r;
 }
 Trace Popups(int64_t at) {
-  return {Logged(at, kClearPopups), Logged(at + 200, kLeaveMap)};
+  return {Logged(at, kPopupsLine), Logged(at + 200, kLeaveMapLine)};
 }
 Trace Join(std::vector<Trace> parts) {
   Trace all;
@@ -164,14 +161,15 @@ TEST(KillFactionBossTest, RespawnChainGivesUpOnlyWhenAllFiveAreAway) {
     } else {
       EXPECT_THROW(f.Run(KillFirst), StopSignal);
     }
-    std::vector<std::string> want = {kClearPopups, kLeaveMap, "进入飞羽帮------BOSS地图中。。。。",
-                                     kClearPopups, kLeaveMap, "等待飞羽帮BOSS刷新中。。。。"};
+    std::vector<std::string> want = {
+        kPopupsLine, kLeaveMapLine, "进入飞羽帮------BOSS地图中。。。。",
+        kPopupsLine, kLeaveMapLine, "等待飞羽帮BOSS刷新中。。。。"};
     want.insert(want.end(), c.reads.begin(), c.reads.end());
     if (c.gives_up) {
       want.insert(want.end(), {"飞羽帮BOSS已击杀了0000。。。。。只能退出等下次刷新。。。。。。。",
                                "离开飞羽帮BOSS地图0000.........."});
     } else {
-      want.insert(want.end(), {kClearPopups, kLeaveMap, "等待飞羽帮BOSS刷新中。。。。"});
+      want.insert(want.end(), {kPopupsLine, kLeaveMapLine, "等待飞羽帮BOSS刷新中。。。。"});
     }
     EXPECT_EQ(f.logs(), want);
   }
@@ -187,11 +185,11 @@ TEST(KillFactionBossTest, KilledWhileWaitingPicksUpAndRechecksByOption) {
   f.SetOption("选择框_飞羽帮退出1", "1");
   EXPECT_THROW(f.Run(KillFirst), HandBackSignal);
   const std::vector<std::string> logs = f.logs();
-  const std::vector<std::string> want = {kClearPopups,
-                                         kLeaveMap,
+  const std::vector<std::string> want = {kPopupsLine,
+                                         kLeaveMapLine,
                                          "进入飞羽帮------BOSS地图中。。。。",
-                                         kClearPopups,
-                                         kLeaveMap,
+                                         kPopupsLine,
+                                         kLeaveMapLine,
                                          "等待飞羽帮BOSS刷新中。。。。",
                                          "飞羽帮BOSS击杀完毕，，，，，拾取。。。’‘’2",
                                          "飞羽帮BOSS击杀完毕，，，，，拾取。。。’‘’1",
@@ -210,7 +208,7 @@ TEST(KillFactionBossTest, ClosingPhasePressesXAHundredTimesForLootEvenWithoutAPi
   EXPECT_THROW(f.Run(KillFirst), HandBackSignal);
   const std::vector<std::string> logs = f.logs();
   const std::vector<std::string> tail(logs.end() - 4, logs.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{kLeaveMap, "飞羽帮BOSS击杀，，，，，。。。’‘’2",
+  EXPECT_EQ(tail, (std::vector<std::string>{kLeaveMapLine, "飞羽帮BOSS击杀，，，，，。。。’‘’2",
                                             "打开飞羽帮小地图.....", "击杀飞羽帮BOSS完毕了"}));
   EXPECT_EQ(Keys(f.trace(), 88), 100);
   EXPECT_EQ(Count(logs, "飞羽帮BOSS击杀完毕，，，拾取中。。。。。。。。。"), 0);
@@ -260,9 +258,9 @@ TEST(KillFactionBossTest, TheMapNameOnTheTopRowEndsTheEntry) {
     if (line == "等待飞羽帮BOSS刷新中。。。。") f.stop().RequestStop();
   };
   EXPECT_THROW(f.Run(KillFirst), StopSignal);
-  EXPECT_EQ(f.logs(),
-            (std::vector<std::string>{kClearPopups, kLeaveMap, "进入飞羽帮------BOSS地图中。。。。",
-                                      kClearPopups, kLeaveMap, "等待飞羽帮BOSS刷新中。。。。"}));
+  EXPECT_EQ(f.logs(), (std::vector<std::string>{kPopupsLine, kLeaveMapLine,
+                                                "进入飞羽帮------BOSS地图中。。。。", kPopupsLine,
+                                                kLeaveMapLine, "等待飞羽帮BOSS刷新中。。。。"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -281,12 +279,12 @@ TEST(EnterFactionMapTest, BuysAScrollWithThePremiumOptionAndGoesToItsMaster) {
   SceneFixture f({Thing::Text("购买", 400, 300, "cc9966")});
   f.SetOption("选择框_元宝", "1");
   f.on_log = [&](std::string_view line) {
-    if (line == kClearPopups) f.stop().RequestStop();
+    if (line == kPopupsLine) f.stop().RequestStop();
   };
   EXPECT_THROW(f.Run([](Script& s) { EnterFactionMap(s, "高堂主"); }), StopSignal);
   const Trace want = {Logged(500, "花费元宝购买副本卷轴。。。"), Clicked(620, 456, 388),
                       Logged(730, "准备前往击杀飞羽帮BOSS"), Clicked(850, 794, 567),
-                      Logged(960, kClearPopups)};
+                      Logged(960, kPopupsLine)};
   EXPECT_EQ(f.trace(), want);
 }
 
@@ -295,11 +293,11 @@ TEST(EnterFactionMapTest, WaitsUntilTheMapShowsAndAnswersThePremiumPrompt) {
   SceneFixture f({Thing::Pic("极品.bmp", 600, 500)},
                  {Rule::OnClick({794, 567, 794, 567}, {}, {MapName()})});
   f.on_log = [&](std::string_view line) {
-    if (line == kClearPopups) f.stop().RequestStop();
+    if (line == kPopupsLine) f.stop().RequestStop();
   };
   EXPECT_THROW(f.Run([](Script& s) { EnterFactionMap(s, "程堂主"); }), StopSignal);
   const Trace want = {Clicked(720, 794, 567), Logged(1330, "来到飞羽帮BOSS地图。。。。。。。。."),
-                      Logged(1330, kClearPopups)};
+                      Logged(1330, kPopupsLine)};
   EXPECT_EQ(f.trace(), want);
 }
 
@@ -328,8 +326,8 @@ TEST(HuntFactionBossTest, EachMasterOpensItsHallRowAndEntersItsMap) {
     EXPECT_THROW(f.Run([&](Script& s) { HuntFactionBoss(s, boss); }), StopSignal);
     std::vector<std::string> want = {"已经打开首领大厅。。。。。", "查看首领大厅"};
     if (c.spawn_log != nullptr) want.push_back(c.spawn_log);
-    want.insert(want.end(), {"来到飞羽帮BOSS地图。。。。。。。。.", kClearPopups, kLeaveMap,
-                             "进入飞羽帮------BOSS地图中。。。。", kClearPopups, kLeaveMap,
+    want.insert(want.end(), {"来到飞羽帮BOSS地图。。。。。。。。.", kPopupsLine, kLeaveMapLine,
+                             "进入飞羽帮------BOSS地图中。。。。", kPopupsLine, kLeaveMapLine,
                              "等待飞羽帮BOSS刷新中。。。。"});
     EXPECT_EQ(f.logs(), want);
     EXPECT_EQ(f.clicks(), (std::vector<std::string>{"372,89", c.row, c.walk}));
@@ -357,9 +355,10 @@ TEST(TravelToFactionBossTest, KillableGoesSilentlyAndWaitingWithALine) {
     std::vector<std::string> want;
     if (!killable) want.push_back("准备前往击杀飞羽帮BOSS");
     want.push_back("来到飞羽帮BOSS地图。。。。。。。。.");
-    want.push_back(kClearPopups);
+    want.push_back(kPopupsLine);
     EXPECT_EQ(f.logs(), want);
-    EXPECT_EQ(f.clicks(), (std::vector<std::string>{"251,257"}));
+    // The mark beside the name is clicked, where it was found.
+    EXPECT_EQ(f.clicks(), (std::vector<std::string>{killable ? "301,261" : "381,251"}));
   }
 }
 
@@ -376,14 +375,14 @@ TEST(RecheckFactionMapTest, GoesToAMasterWhoseDigitsReadTenTwice) {
     SceneFixture f({Digits(c.digits, 370)});
     f.SetOption("选择框_飞羽帮高堂主", "1");
     f.on_log = [&](std::string_view line) {
-      if (line == kClearPopups) f.stop().RequestStop();
+      if (line == kPopupsLine) f.stop().RequestStop();
     };
     const std::string read = std::string("高堂主刷新剩余时间：") + c.digits;
     if (c.goes) {
       EXPECT_THROW(f.Run(RecheckFactionMap), StopSignal);
       EXPECT_EQ(f.logs(), (std::vector<std::string>{
                               read, read, "前往飞羽帮高堂主可击杀。。。。。。。。，，，，，，",
-                              kClearPopups}));
+                              kPopupsLine}));
       EXPECT_EQ(f.clicks(), (std::vector<std::string>{"928,372"}));
     } else {
       EXPECT_THROW(f.Run(RecheckFactionMap), HandBackSignal);
@@ -399,12 +398,11 @@ TEST(RecheckFactionMapTest, TheFirstMasterGoesWithoutALineAndAnUpTemplateWithOne
     SceneFixture f({Digits("2", 330)});
     f.SetOption("选择框_飞羽帮程堂主", "1");
     f.on_log = [&](std::string_view line) {
-      if (line == kClearPopups) f.stop().RequestStop();
+      if (line == kPopupsLine) f.stop().RequestStop();
     };
     EXPECT_THROW(f.Run(RecheckFactionMap), StopSignal);
-    EXPECT_EQ(f.logs(),
-              (std::vector<std::string>{Read("程堂主刷新剩余时间：", "2"),
-                                        Read("程堂主刷新剩余时间：", "2"), kClearPopups}));
+    EXPECT_EQ(f.logs(), (std::vector<std::string>{Read("程堂主刷新剩余时间：", "2"),
+                                                  Read("程堂主刷新剩余时间：", "2"), kPopupsLine}));
     EXPECT_EQ(f.clicks(), (std::vector<std::string>{"928,347"}));
   }
   {
@@ -413,12 +411,12 @@ TEST(RecheckFactionMapTest, TheFirstMasterGoesWithoutALineAndAnUpTemplateWithOne
                     Thing::Pic("飞羽帮可等待.bmp", 1000, 340), Digits("50", 330)});
     f.SetOption("选择框_飞羽帮程堂主", "1");
     f.on_log = [&](std::string_view line) {
-      if (line == kClearPopups) f.stop().RequestStop();
+      if (line == kPopupsLine) f.stop().RequestStop();
     };
     EXPECT_THROW(f.Run(RecheckFactionMap), StopSignal);
     EXPECT_EQ(f.logs(), (std::vector<std::string>{
                             "打开波斯小地图", "前往飞羽帮程堂主可击杀。。。。。。。。，，，，，，",
-                            kClearPopups}));
+                            kPopupsLine}));
     EXPECT_EQ(f.clicks(), (std::vector<std::string>{"955,316", "928,347"}));
   }
 }
@@ -429,12 +427,12 @@ TEST(RecheckFactionMapAndLeaveTest, UsesThreeAndItsOwnPointsAndLeavesTwice) {
     SceneFixture f({Digits("3", 330)});
     f.SetOption("选择框_飞羽帮程堂主", "1");
     f.on_log = [&](std::string_view line) {
-      if (line == kClearPopups) f.stop().RequestStop();
+      if (line == kPopupsLine) f.stop().RequestStop();
     };
     EXPECT_THROW(f.Run(RecheckFactionMapAndLeave), StopSignal);
     EXPECT_EQ(f.logs(), (std::vector<std::string>{
                             Read("程堂主刷新剩余时间：", "3"), Read("程堂主刷新剩余时间：", "3"),
-                            "前往飞羽帮程堂主可击杀。。。。。。。。，，，，，，", kClearPopups}));
+                            "前往飞羽帮程堂主可击杀。。。。。。。。，，，，，，", kPopupsLine}));
   }
   {
     SCOPED_TRACE("the third master walks to its own point");

@@ -10,6 +10,7 @@
 #include "scene_fixture.h"
 #include "script/bosses/field.h"
 #include "sim/routines.h"
+#include "trace_steps.h"
 
 namespace qelvo::test {
 namespace {
@@ -17,43 +18,15 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-// The trace a routine should leave, written step by step with the primitives' own timing:
-// ClickAt lands one pixel right and below, 120 ms after it starts, and takes 230 ms.
-class Expect {
- public:
-  Expect& Log(std::string m) {
-    trace_.push_back(Logged(now_, std::move(m)));
-    return *this;
-  }
-  Expect& Click(int x, int y) {
-    trace_.push_back(Clicked(now_ + 120, x + 1, y + 1));
-    now_ += 230;
-    return *this;
-  }
-  Expect& Wait(int64_t ms) {
-    now_ += ms;
-    return *this;
-  }
-  // A pass over the pop-ups that finds none.
-  Expect& Popups() {
-    return Log("查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、")
-        .Wait(200)
-        .Log("离开当前地图")
-        .Wait(100);
-  }
-  // OpenFieldBossHall (253, 88) when the hall opens at the first click of its icon.
-  Expect& OpenHall(bool open_already) {
-    if (open_already)
-      Log("已经打开首领大厅。。。。。").Click(930, 63).Log("关闭重新打开下。。。。。");
-    return Popups().Click(722, 30).Wait(300).Log("查看首领大厅B").Click(253, 88);
-  }
-  const Trace& trace() const { return trace_; }
-  int64_t now() const { return now_; }
-
- private:
-  Trace trace_;
-  int64_t now_ = 0;
-};
+// OpenFieldBossHall (253, 88) when the hall opens at the first click of its icon.
+TraceSteps& OpenHall(TraceSteps& e, bool open_already) {
+  if (open_already)
+    e.Log("已经打开首领大厅。。。。。").Click(930, 63).Log("关闭重新打开下。。。。。");
+  return e.Popups().Click(722, 30).Wait(300).Log("查看首领大厅B").Click(253, 88);
+}
+TraceSteps OpenHall(TraceSteps&& e, bool open_already) {
+  return OpenHall(e, open_already);
+}
 
 Rule Repeating(Rule r) {
   r.repeat = true;
@@ -102,15 +75,15 @@ TEST(OpenFieldBossHallTest, OpensTheHallAfreshAndClicksTheTab) {
     const char* what;
     std::vector<Thing> screen;
     int64_t hall_delay;
-    Expect want;
+    TraceSteps want;
   };
   const Case cases[] = {
-      {"closed", {}, 0, Expect().OpenHall(false)},
-      {"already open: closed and opened again", {Hall()}, 0, Expect().OpenHall(true)},
+      {"closed", {}, 0, OpenHall(TraceSteps(), false)},
+      {"already open: closed and opened again", {Hall()}, 0, OpenHall(TraceSteps(), true)},
       {"another hall over it",
        {Thing::Pic("打开江湖.bmp", 450, 30, "other")},
        0,
-       Expect()
+       TraceSteps()
            .Popups()
            .Log("关闭活动大厅等相关中。。。。")
            .Click(930, 63)
@@ -122,7 +95,7 @@ TEST(OpenFieldBossHallTest, OpensTheHallAfreshAndClicksTheTab) {
       {"slow to open: the icon is clicked again",
        {},
        500,
-       Expect()
+       TraceSteps()
            .Popups()
            .Click(722, 30)
            .Wait(300)
@@ -150,7 +123,7 @@ TEST(TravelToFieldBossMapTest, AnswersTheTeleportPromptUntilTheMapNameShows) {
     Point go;
     Point answer;    // where the prompt is answered; {} when no prompt comes
     int64_t map_at;  // when the map name shows, if no answer brings it
-    Expect want;
+    TraceSteps want;
   };
   const Case cases[] = {
       {"walk",
@@ -158,7 +131,7 @@ TEST(TravelToFieldBossMapTest, AnswersTheTeleportPromptUntilTheMapNameShows) {
        kFieldGoButton,
        {580, 355},
        -1,
-       Expect()
+       TraceSteps()
            .Popups()
            .Log("准备前往击杀野外BOSS")
            .Click(841, 588)
@@ -175,7 +148,7 @@ TEST(TravelToFieldBossMapTest, AnswersTheTeleportPromptUntilTheMapNameShows) {
        kSnowMountainGoButton,
        {405, 353},
        -1,
-       Expect()
+       TraceSteps()
            .Popups()
            .Log("准备前往击杀野外BOSS")
            .Click(821, 588)
@@ -192,7 +165,7 @@ TEST(TravelToFieldBossMapTest, AnswersTheTeleportPromptUntilTheMapNameShows) {
        kFieldGoButton,
        {},
        0,
-       Expect()
+       TraceSteps()
            .Popups()
            .Log("准备前往击杀野外BOSS")
            .Click(841, 588)
@@ -206,7 +179,7 @@ TEST(TravelToFieldBossMapTest, AnswersTheTeleportPromptUntilTheMapNameShows) {
        kFieldGoButton,
        {},
        5000,
-       Expect()
+       TraceSteps()
            .Popups()
            .Log("准备前往击杀野外BOSS")
            .Click(841, 588)
@@ -281,8 +254,8 @@ TEST(IsFieldBossKillableTest, LooksForTheGreenMarkBesideTheBossRow) {
     int got = -1;
     f.Run([&](Script& s) { got = IsFieldBossKillable(s, c.boss); });
     EXPECT_EQ(got, c.want);
-    Expect want;
-    want.Log(std::string("BOSS_再次打开野外首领，当前可击杀") + c.boss).OpenHall(false);
+    TraceSteps want;
+    OpenHall(want.Log(std::string("BOSS_再次打开野外首领，当前可击杀") + c.boss), false);
     const bool list = std::string(c.boss) == "布袋和尚" || std::string(c.boss) == "冷先生";
     if (list) {
       for (int i = 0; i < 5; ++i) want.Click(474, 591).Wait(100);
@@ -309,7 +282,7 @@ TEST(IsFieldBossKillableTest, ANameOutsideTheListIsNotKillableAndLooksAtNothing)
 TEST(CloseFieldBossHallTest, ClosesUntilTheTitleIsGone) {
   SceneFixture open({Hall()}, HallRules());
   open.Run(CloseFieldBossHall);
-  EXPECT_EQ(open.trace(), Expect().Wait(2000).Log("关闭首领大厅").Click(930, 61).trace());
+  EXPECT_EQ(open.trace(), TraceSteps().Wait(2000).Log("关闭首领大厅").Click(930, 61).trace());
   EXPECT_EQ(open.elapsed(), 4230);
 
   SceneFixture closed;
@@ -322,7 +295,7 @@ TEST(CloseFieldBossHallTest, ClosesUntilTheTitleIsGone) {
 
 // What slot 1's fight goes on with when slots 2 to 11 are empty: the order's lines, the hall's
 // last look and the hand-back.
-Expect& EmptyOrder(Expect& e) {
+TraceSteps& EmptyOrder(TraceSteps& e) {
   return e.Log("判断击杀野外BOSSB").Popups().Log("BOSS_野外BOSS判断击杀完毕..........").Wait(2000);
 }
 
@@ -345,7 +318,7 @@ TEST(FieldBossFightTest, TheKillNoticeEndsTheFightWithTheLootPickedUp) {
       EXPECT_THROW(f.Run([](Script& s) { KillFieldBoss(s, "冷先生"); }), HandBackSignal);
     else
       f.Run([](Script& s) { KillOrderedFieldBoss(s, "冷先生"); });
-    Expect want;
+    TraceSteps want;
     want.Popups().Wait(300).Wait(2000).Wait(1000);
     want.Log("野外BOSS击杀完毕，，，，，拾取。。，。’‘’1")
         .Click(304, 205)
@@ -386,7 +359,7 @@ TEST(FieldBossFightTest, LeaveAfterTheFirstBurstEndsInTheFirstIterationWithoutLo
                   Thing::Pic("残卷.bmp", 300, 200), Thing::Text("冷先生", 100, 400, "fff09b")});
   f.SetOption("选择框_杀一刀", "1");
   f.Run([](Script& s) { KillOrderedFieldBoss(s, "冷先生"); });
-  Expect want;
+  TraceSteps want;
   want.Popups()
       .Wait(300)
       .Log("发现野外BOSS，点击击杀中。。。，，，，，。")
@@ -404,7 +377,7 @@ TEST(FieldBossFightTest, SlotOneClosesOtherHallsBeforeItsWaitTheOthersAfter) {
   SceneFixture ordered({other}, HallRules());
   ordered.SetOption("选择框_杀一刀", "1");
   ordered.Run([](Script& s) { KillOrderedFieldBoss(s, "冷先生"); });
-  Expect want_ordered;
+  TraceSteps want_ordered;
   want_ordered.Popups().Wait(300).Log("关闭活动大厅").Click(930, 63).Wait(600).Wait(2000);
   want_ordered.Popups().Log("击杀野外BOSS完毕了,,,,继续下一个。。。。。。").Popups();
   EXPECT_EQ(ordered.trace(), want_ordered.trace());
@@ -413,7 +386,7 @@ TEST(FieldBossFightTest, SlotOneClosesOtherHallsBeforeItsWaitTheOthersAfter) {
   SetOrder(first, {});
   first.SetOption("选择框_杀一刀", "1");
   EXPECT_THROW(first.Run([](Script& s) { KillFieldBoss(s, "冷先生"); }), HandBackSignal);
-  Expect want_first;
+  TraceSteps want_first;
   want_first.Popups().Log("关闭活动大厅").Click(930, 63).Wait(600).Wait(300).Wait(2000);
   want_first.Popups().Log("击杀野外BOSS完毕了,,,,继续下一个。。。。。。").Popups();
   EmptyOrder(want_first);
@@ -451,7 +424,7 @@ TEST(FieldBossFightTest, FoundTestsAtTheAnnouncementEdge) {
   SceneFixture f({Thing::Text("已出现", 0, 527, "ffea01"), Thing::Pixel("bc0b00", 500, 200)});
   f.SetOption("选择框_杀一刀", "1");
   f.Run([](Script& s) { KillOrderedFieldBoss(s, "冷先生"); });
-  Expect want;
+  TraceSteps want;
   want.Popups()
       .Wait(300)
       .Wait(3000)
@@ -653,8 +626,8 @@ TEST(GoToFieldBossTest, AValueNamingNoBossOnlyOpensTheHall) {
     SCOPED_TRACE(value);
     SceneFixture f(FieldWorld({{300, 150}}), FieldWorldRules());
     f.Run([&](Script& s) { GoToFieldBoss(s, value); });
-    Expect want;
-    want.Log("BOSS_打开野外首领BBB..........").OpenHall(false);
+    TraceSteps want;
+    OpenHall(want.Log("BOSS_打开野外首领BBB.........."), false);
     EXPECT_EQ(f.trace(), want.trace());
   }
 }
@@ -694,9 +667,8 @@ TEST(HuntFieldBossesTest, ASlotOneValueOutsideTheListOnlyOpensTheHall) {
     SceneFixture f(FieldWorld({}), FieldWorldRules());
     f.SetOption("组合框_野外BOSS1", value);
     f.Run(HuntFieldBosses);
-    Expect want;
-    want.Log("BOSS_打开野外首领..........")
-        .OpenHall(false)
+    TraceSteps want;
+    OpenHall(want.Log("BOSS_打开野外首领.........."), false)
         .Log("BOSS_查看野外首领..........")
         .Wait(300)
         .Log("BOSS_击杀野外首领选择完毕了..........");

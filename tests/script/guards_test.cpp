@@ -18,10 +18,6 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-constexpr const char* kOpening =
-    "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、";
-constexpr const char* kLeaving = "离开当前地图";
-
 Thing Text(const char* word, int x, int y, const char* color) {
   return Thing::Text(word, x, y, color);
 }
@@ -31,7 +27,7 @@ Thing Pic(const char* name, int x, int y) {
 
 // The trace of a ClearPopups pass over an empty screen that started at 0.
 Trace EmptyPass() {
-  return {Logged(0, kOpening), Logged(200, kLeaving)};
+  return {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -49,8 +45,8 @@ TEST(ClearPopupsTest, TwoPopupsAreHandledInTableOrderInOnePass) {
   // The recharge advert is higher on screen, but the frame-rate prompt comes first in the pass.
   SceneFixture f({Pic("充值1.bmp", 500, 360), Text("帧数", 400, 400, "ffffff")});
   const Trace want = {
-      Logged(0, kOpening),    Logged(200, "游戏帧数调整"), Clicked(320, 471, 402),
-      Logged(1030, kLeaving), Logged(1030, "关闭充值"),    Clicked(1150, 687, 230),
+      Logged(0, kPopupsLine),      Logged(200, "游戏帧数调整"), Clicked(320, 471, 402),
+      Logged(1030, kLeaveMapLine), Logged(1030, "关闭充值"),    Clicked(1150, 687, 230),
   };
   EXPECT_EQ(f.Run(ClearPopups), want);
   EXPECT_EQ(f.elapsed(), 1960);
@@ -77,62 +73,62 @@ TEST(ClearPopupsTest, EachKindOfDismissal) {
   const SinglePopup cases[] = {
       {"offset from the word",
        Text("使用", 900, 350, "f3aa55"),
-       {Logged(0, kOpening), Logged(200, "发现洗炼"), Clicked(320, 911, 356),
-        Logged(1030, kLeaving)},
+       {Logged(0, kPopupsLine), Logged(200, "发现洗炼"), Clicked(320, 911, 356),
+        Logged(1030, kLeaveMapLine)},
        1130},
       {"negative offset",
        Text("洗炼", 700, 200, "fefefe"),
-       {Logged(0, kOpening), Logged(200, "发现洗炼"), Clicked(320, 554, 332),
-        Logged(1030, kLeaving)},
+       {Logged(0, kPopupsLine), Logged(200, "发现洗炼"), Clicked(320, 554, 332),
+        Logged(1030, kLeaveMapLine)},
        1130},
       {"the word in the second colour",
        Text("绑元", 700, 200, "996633"),
-       {Logged(0, kOpening), Logged(200, "发现洗炼"), Clicked(320, 707, 339),
-        Logged(1030, kLeaving)},
+       {Logged(0, kPopupsLine), Logged(200, "发现洗炼"), Clicked(320, 707, 339),
+        Logged(1030, kLeaveMapLine)},
        1130},
       {"template with an offset",
        Pic("鼠标3.bmp", 100, 200),
-       {Logged(0, kOpening), Logged(200, "关闭鼠标"), Clicked(320, 145, 210),
-        Logged(1030, kLeaving)},
+       {Logged(0, kPopupsLine), Logged(200, "关闭鼠标"), Clicked(320, 145, 210),
+        Logged(1030, kLeaveMapLine)},
        1130},
       {"two clicks, two seconds between",
        Text("进阶石", 800, 500, "cc3333"),
-       {Logged(0, kOpening), Logged(200, "自动进阶-"), Clicked(320, 857, 581),
-        Clicked(2550, 929, 63), Logged(3260, kLeaving)},
+       {Logged(0, kPopupsLine), Logged(200, "自动进阶-"), Clicked(320, 857, 581),
+        Clicked(2550, 929, 63), Logged(3260, kLeaveMapLine)},
        3360},
       {"at the word, then a fixed button",
        Text("活动", 100, 600, "cc9966"),
-       {Logged(0, kOpening), Logged(200, "关闭幸运大转盘"), Clicked(320, 111, 606),
-        Clicked(750, 909, 234), Logged(1460, kLeaving)},
+       {Logged(0, kPopupsLine), Logged(200, "关闭幸运大转盘"), Clicked(320, 111, 606),
+        Clicked(750, 909, 234), Logged(1460, kLeaveMapLine)},
        1560},
       {"a click before the log line",
        Pic("法宝.bmp", 500, 20),
-       {Logged(0, kOpening), Clicked(320, 418, 589), Logged(430, "关闭法宝相关中。。。。。"),
-        Clicked(550, 877, 50), Logged(1260, kLeaving)},
+       {Logged(0, kPopupsLine), Clicked(320, 418, 589), Logged(430, "关闭法宝相关中。。。。。"),
+        Clicked(550, 877, 50), Logged(1260, kLeaveMapLine)},
        1360},
       {"disconnection waits three seconds",
        Text("断开", 400, 300, "ffffff"),
-       {Logged(0, kOpening), Logged(200, "与服务器断开连接"), Clicked(320, 541, 388),
-        Logged(3430, kLeaving)},
+       {Logged(0, kPopupsLine), Logged(200, "与服务器断开连接"), Clicked(320, 541, 388),
+        Logged(3430, kLeaveMapLine)},
        3530},
       {"idle notice waits three seconds",
        Text("长时间", 400, 300, "ffcc66"),
-       {Logged(0, kOpening), Logged(200, "长时间不操作"), Clicked(320, 477, 435),
-        Logged(3430, kLeaving)},
+       {Logged(0, kPopupsLine), Logged(200, "长时间不操作"), Clicked(320, 477, 435),
+        Logged(3430, kLeaveMapLine)},
        3530},
       {"after the border map row",
        Pic("祝福确定.bmp", 500, 500),
-       {Logged(0, kOpening), Logged(200, kLeaving), Logged(200, "关闭进阶祝福"),
+       {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine), Logged(200, "关闭进阶祝福"),
         Clicked(320, 511, 506)},
        1130},
       {"the extension-less template",
        Pic("升级图2", 200, 100),
-       {Logged(0, kOpening), Logged(200, kLeaving), Logged(200, "关闭豪礼"),
+       {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine), Logged(200, "关闭豪礼"),
         Clicked(320, 978, 194)},
        1130},
       {"the last row",
        Text("购买", 400, 200, "cc9966"),
-       {Logged(0, kOpening), Logged(200, kLeaving), Logged(200, "关闭购买界面"),
+       {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine), Logged(200, "关闭购买界面"),
         Clicked(320, 687, 96)},
        1130},
   };
@@ -155,10 +151,10 @@ TEST(ClearPopupsTest, TeleportPromptFliesOnlyWhenTheShoesOptionIsOne) {
     SCOPED_TRACE(c.shoes.value_or("(no key)"));
     SceneFixture f({Text("传送", 400, 350, "ca8d45")});
     if (c.shoes) f.SetOption("选择框_飞鞋", *c.shoes);
-    const Trace fly = {Logged(0, kOpening), Logged(200, "飞鞋传送"), Clicked(320, 406, 354),
-                       Logged(1030, kLeaving)};
-    const Trace walk = {Logged(0, kOpening), Logged(200, "普通传送"), Clicked(320, 581, 356),
-                        Logged(1030, kLeaving)};
+    const Trace fly = {Logged(0, kPopupsLine), Logged(200, "飞鞋传送"), Clicked(320, 406, 354),
+                       Logged(1030, kLeaveMapLine)};
+    const Trace walk = {Logged(0, kPopupsLine), Logged(200, "普通传送"), Clicked(320, 581, 356),
+                        Logged(1030, kLeaveMapLine)};
     EXPECT_EQ(f.Run(ClearPopups), c.fly ? fly : walk);
     EXPECT_EQ(f.elapsed(), 1130);
   }
@@ -169,9 +165,9 @@ TEST(ClearPopupsTest, FactionWarPromptIsAlwaysAnswered) {
     SCOPED_TRACE(join);
     SceneFixture f({Text("争夺", 600, 400, "ca8d45")});
     f.SetOption("选择框_势力争夺战", join);
-    const Trace joined = {Logged(0, kOpening), Logged(200, kLeaving),
+    const Trace joined = {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine),
                           Logged(200, "进入线路争夺势力争夺战"), Clicked(320, 611, 406)};
-    const Trace declined = {Logged(0, kOpening), Logged(200, kLeaving),
+    const Trace declined = {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine),
                             Logged(200, "不参加争夺势力争夺战"), Clicked(320, 465, 396)};
     EXPECT_EQ(f.Run(ClearPopups), std::string(join) == "1" ? joined : declined);
     EXPECT_EQ(f.elapsed(), 2530);
@@ -189,8 +185,8 @@ TEST(ClearPopupsTest, FactionWarOptionIsReadAtEachPrompt) {
 TEST(ClearPopupsTest, BorderSmallMapUnfoldsThenPressesItsButton) {
   SceneFixture f({Pic("小边境地图.bmp", 900, 300), Pic("打开地图4.bmp", 896, 292)});
   const Trace want = {
-      Logged(0, kOpening),     Logged(200, "打开边境小地图"), Clicked(320, 901, 298),
-      Clicked(1550, 932, 536), Logged(4660, kLeaving),
+      Logged(0, kPopupsLine),  Logged(200, "打开边境小地图"), Clicked(320, 901, 298),
+      Clicked(1550, 932, 536), Logged(4660, kLeaveMapLine),
   };
   EXPECT_EQ(f.Run(ClearPopups), want);
   EXPECT_EQ(f.elapsed(), 4760);
@@ -198,7 +194,7 @@ TEST(ClearPopupsTest, BorderSmallMapUnfoldsThenPressesItsButton) {
 
 TEST(ClearPopupsTest, BorderSmallMapWithoutItsArrowStillPressesTheButton) {
   SceneFixture f({Pic("小边境地图.bmp", 900, 300)});
-  const Trace want = {Logged(0, kOpening), Clicked(320, 932, 536), Logged(3430, kLeaving)};
+  const Trace want = {Logged(0, kPopupsLine), Clicked(320, 932, 536), Logged(3430, kLeaveMapLine)};
   EXPECT_EQ(f.Run(ClearPopups), want);
   EXPECT_EQ(f.elapsed(), 3530);
 }
@@ -474,8 +470,8 @@ TEST(GuardStrongerListTest, NothingWithoutTheListOrItsArrow) {
 
 TEST(GuardStrongerListTest, IsTheLastStepOfClearPopups) {
   SceneFixture f({Pic("变强.bmp", 1082, 525), Pic("打开变强.bmp", 1077, 515)});
-  const Trace want = {Logged(0, kOpening), Logged(200, kLeaving), Logged(300, "关闭变强列表"),
-                      Clicked(420, 1082, 521)};
+  const Trace want = {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine),
+                      Logged(300, "关闭变强列表"), Clicked(420, 1082, 521)};
   EXPECT_EQ(f.Run(ClearPopups), want);
   EXPECT_EQ(f.elapsed(), 1530);
 }
@@ -545,8 +541,8 @@ TEST(CloseBossHallPanelsTest, CharacterPanelWaitsDifferFromClearPopups) {
   EXPECT_EQ(panels.elapsed(), 500 + 230 + 800);
 
   SceneFixture popups({Pic("骑.bmp", 500, 40)});
-  const Trace want = {Logged(0, kOpening), Logged(200, "关闭角色相关中。。。。。"),
-                      Clicked(320, 931, 64), Logged(1030, kLeaving)};
+  const Trace want = {Logged(0, kPopupsLine), Logged(200, "关闭角色相关中。。。。。"),
+                      Clicked(320, 931, 64), Logged(1030, kLeaveMapLine)};
   EXPECT_EQ(popups.Run(ClearPopups), want);
   EXPECT_EQ(popups.elapsed(), 300 + 230 + 600);
 }
@@ -629,7 +625,7 @@ Thing ShieldWord(double similarity) {
 
 TEST(EnableShieldTest, TicksTheBoxWhenItIsNotGreen) {
   SceneFixture f({ShieldWord(0.9)});
-  const Trace want = {Logged(0, kOpening),    Logged(200, kLeaving),
+  const Trace want = {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine),
                       Clicked(420, 899, 58),  Logged(1030, "屏蔽中。。。。。"),
                       Clicked(1650, 752, 95), Clicked(1980, 862, 90),
                       Clicked(2310, 897, 82)};
@@ -639,7 +635,7 @@ TEST(EnableShieldTest, TicksTheBoxWhenItIsNotGreen) {
 
 TEST(EnableShieldTest, LeavesATickedBoxAlone) {
   SceneFixture f({ShieldWord(0.9), Thing::Pixel("29ff00", 750, 95)});
-  const Trace want = {Logged(0, kOpening),    Logged(200, kLeaving),
+  const Trace want = {Logged(0, kPopupsLine), Logged(200, kLeaveMapLine),
                       Clicked(420, 899, 58),  Logged(1030, "屏蔽中。。。。。"),
                       Clicked(1750, 862, 90), Clicked(2080, 897, 82)};
   EXPECT_EQ(f.Run(EnableShield), want);
@@ -697,11 +693,11 @@ TEST(EnableShieldTest, FoundTestsOnTheEdgeOfTheClientArea) {
 TEST(EnableShieldTest, RepeatsUntilTheSettingShows) {
   // The setting page shows 700 ms after the button is pressed: too late for the first look.
   SceneFixture f({}, {Rule::OnClick({890, 50, 910, 65}, {}, {ShieldWord(0.9)}, 700)});
-  const Trace want = {Logged(0, kOpening),    Logged(200, kLeaving),
-                      Clicked(420, 899, 58),  Logged(1030, "屏蔽中。。。。。"),
-                      Logged(1030, kOpening), Logged(1230, kLeaving),
-                      Clicked(1450, 899, 58), Logged(2060, "屏蔽中。。。。。"),
-                      Clicked(2680, 752, 95), Clicked(3010, 862, 90),
+  const Trace want = {Logged(0, kPopupsLine),    Logged(200, kLeaveMapLine),
+                      Clicked(420, 899, 58),     Logged(1030, "屏蔽中。。。。。"),
+                      Logged(1030, kPopupsLine), Logged(1230, kLeaveMapLine),
+                      Clicked(1450, 899, 58),    Logged(2060, "屏蔽中。。。。。"),
+                      Clicked(2680, 752, 95),    Clicked(3010, 862, 90),
                       Clicked(3340, 897, 82)};
   EXPECT_EQ(f.Run(EnableShield), want);
   EXPECT_EQ(f.elapsed(), 3450);

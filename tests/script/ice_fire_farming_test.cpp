@@ -12,47 +12,13 @@
 
 #include "nothing_timed.h"
 #include "scene_fixture.h"
+#include "trace_steps.h"
 
 namespace qelvo::test {
 namespace {
 
 using sim::Rule;
 using sim::Thing;
-
-// The trace a routine should leave, step by step with the primitives' own timing: ClickAt lands
-// one pixel right and below, 120 ms after it starts, and takes 230 ms.
-class Expect {
- public:
-  Expect& Log(std::string m) {
-    trace_.push_back(Logged(now_, std::move(m)));
-    return *this;
-  }
-  Expect& Click(int x, int y) {
-    trace_.push_back(Clicked(now_ + 120, x + 1, y + 1));
-    now_ += 230;
-    return *this;
-  }
-  Expect& Wait(int64_t ms) {
-    now_ += ms;
-    return *this;
-  }
-  Expect& Popups() {
-    return Log("查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、")
-        .Wait(200)
-        .Log("离开当前地图")
-        .Wait(100);
-  }
-  Expect& Timed() {
-    trace_ = Then(trace_, NothingTimed(now_));
-    now_ += kNothingTimedMs;
-    return *this;
-  }
-  const Trace& trace() const { return trace_; }
-
- private:
-  Trace trace_;
-  int64_t now_ = 0;
-};
 
 Thing Island() {
   return Thing::Text("冰", 950, 20, "ffffff", "isle");
@@ -126,7 +92,7 @@ TEST(IceFireIslandTest, OnTheIslandItWalksToTheGoldenSpotAndPicksThePoints) {
   for (const char* key : keys) f.SetOption(key, "1");
   StopAt(f, "技能释放杀怪中。。。。。。。。。");
   RunIsland(f);
-  Expect want;
+  TraceSteps want;
   want.Wait(200)
       .Popups()
       .Timed()
@@ -146,7 +112,7 @@ TEST(IceFireIslandTest, TheGoldenSpotIsLookedForUntilItShows) {
   SceneFixture f({Island()}, {late});
   StopAt(f, "技能释放杀怪中。。。。。。。。。");
   RunIsland(f);
-  Expect want;
+  TraceSteps want;
   want.Wait(200)
       .Popups()
       .Timed()
@@ -168,7 +134,7 @@ TEST(IceFireIslandTest, OffTheIslandItTakesTheTaskEntry) {
   SceneFixture f({Thing::Text("冰火", 900, 300, "00ff00"), GoldenSpot()});
   StopAt(f, "冰火岛寻找黄金挂机点中。。。。。。");
   RunIsland(f);
-  Expect want;
+  TraceSteps want;
   want.Wait(200)
       .Click(910, 304)
       .Popups()
@@ -186,7 +152,7 @@ TEST(IceFireIslandTest, WithoutTheTaskEntryItTravelsThroughTheWorldMap) {
                   Rule::OnClick({543, 313, 543, 313}, {}, {Island()}, 500)});
   StopAt(f, "冰火岛寻找黄金挂机点中。。。。。。");
   RunIsland(f);
-  Expect want;
+  TraceSteps want;
   want.Wait(200).Popups().Timed().Click(796, 22).Wait(500).Log("打开地图进入冰火岛。");
   want.Popups().Timed().Wait(200).Click(542, 312).Wait(1000).Log("进入冰火岛中。。。。。。。");
   want.Popups()

@@ -23,8 +23,8 @@ Thing HallHeader() {
 }
 
 // The shield switched on and the screen cleared, before the maps are looked at.
-TraceBuilder ShieldAndClear() {
-  TraceBuilder w;
+TraceSteps ShieldAndClear() {
+  TraceSteps w;
   w.Popups().Click(898, 57).Wait(500).Log("屏蔽中。。。。。").Wait(500);
   w.Click(751, 94).Wait(100).Click(861, 89).Wait(100).Click(896, 81);
   w.Popups().Wait(100);
@@ -32,34 +32,34 @@ TraceBuilder ShieldAndClear() {
 }
 
 // The hall, found open.
-void HallOpen(TraceBuilder& w) {
+void HallOpen(TraceSteps& w) {
   w.Wait(100).Popups().Log("已经打开首领大厅。。。。。").Log("查看是否有BOSS可击杀。。。。。");
 }
 
-void CloseHall(TraceBuilder& w) {
+void CloseHall(TraceSteps& w) {
   w.Wait(300).Click(929, 62);
 }
 
 TEST(CheckPriorityBossesTest, WithEveryOptionOffOpensTheHallAndClosesItAgain) {
   SceneFixture f({ShieldSetting(), HallHeader()});
   f.Run(CheckPriorityBosses);
-  TraceBuilder w = ShieldAndClear();
+  TraceSteps w = ShieldAndClear();
   HallOpen(w);
   CloseHall(w);
-  EXPECT_EQ(f.trace(), w.trace);
-  EXPECT_EQ(f.elapsed(), w.ms);
+  EXPECT_EQ(f.trace(), w.trace());
+  EXPECT_EQ(f.elapsed(), w.now());
 }
 
 TEST(CheckPriorityBossesTest, ClicksTheHallIconUntilTheHallShows) {
   SceneFixture f({ShieldSetting()}, {Rule::OnClick({723, 31, 723, 31}, {}, {HallHeader()}, 1000)});
   f.Run(CheckPriorityBosses);
-  TraceBuilder w = ShieldAndClear();
+  TraceSteps w = ShieldAndClear();
   w.Wait(100);
   // The header shows a second after the first click: the second look sees it.
   w.Popups().Click(722, 30).Wait(300).Popups().Click(722, 30).Wait(300);
   w.Log("查看是否有BOSS可击杀。。。。。");
   CloseHall(w);
-  EXPECT_EQ(f.trace(), w.trace);
+  EXPECT_EQ(f.trace(), w.trace());
 }
 
 TEST(CheckPriorityBossesTest, TheBorderTabStepsTheListAndLooksAtTheOtherServer) {
@@ -67,7 +67,7 @@ TEST(CheckPriorityBossesTest, TheBorderTabStepsTheListAndLooksAtTheOtherServer) 
   for (const char* key : {"选择框_边境首领", "选择框_边境掌门师太", "选择框_边境智慧王"})
     f.SetOption(key, "1");
   f.Run(CheckPriorityBosses);
-  TraceBuilder w = ShieldAndClear();
+  TraceSteps w = ShieldAndClear();
   HallOpen(w);
   w.Click(706, 88).Sweep();
   // 掌门师太 is not in the list: only the look's wait.
@@ -79,8 +79,8 @@ TEST(CheckPriorityBossesTest, TheBorderTabStepsTheListAndLooksAtTheOtherServer) 
   // The other server's 掌门师太 shows nothing in the travel bar.
   w.Click(291, 159).Wait(500).Log("查看别服BOSS边境首领-----掌门师太。");
   CloseHall(w);
-  EXPECT_EQ(f.trace(), w.trace);
-  EXPECT_EQ(f.elapsed(), w.ms);
+  EXPECT_EQ(f.trace(), w.trace());
+  EXPECT_EQ(f.elapsed(), w.now());
 }
 
 TEST(CheckPriorityBossesTest, TheLowerWorldBossesAreReachedByStepping) {
@@ -97,11 +97,11 @@ TEST(CheckPriorityBossesTest, TheLowerWorldBossesAreReachedByStepping) {
     // The travel itself belongs to the world bosses.
     StopAtClick(f, {476, 570}, c.steps);
     EXPECT_THROW(f.Run(CheckPriorityBosses), StopSignal);
-    TraceBuilder w = ShieldAndClear();
+    TraceSteps w = ShieldAndClear();
     HallOpen(w);
     w.Click(594, 88).Sweep().Wait(500);
     for (int i = 0; i < c.steps; ++i) w.Click(476, 570);
-    EXPECT_EQ(f.trace(), w.trace);
+    EXPECT_EQ(f.trace(), w.trace());
   }
 }
 
@@ -172,18 +172,18 @@ TEST(CheckPriorityBossesTest, TheFirstRowOfTheBorderMapGatesTheOthers) {
     f.SetOption("选择框_边境魔界右使", "1");
     // The kill is the border bosses' own routine.
     if (*c.log) StopAtClick(f, c.click);
-    TraceBuilder w = ShieldAndClear();
+    TraceSteps w = ShieldAndClear();
     w.Wait(500).Log("打开边境小地图").Click(1004, 305).Wait(1000);
     if (*c.log) {
       EXPECT_THROW(f.Run(CheckPriorityBosses), StopSignal);
       w.Log(c.log).Click(c.click.x, c.click.y);
-      EXPECT_EQ(f.trace(), w.trace);
+      EXPECT_EQ(f.trace(), w.trace());
     } else {
       f.Run(CheckPriorityBosses);
       w.Click(931, 535).Wait(3000);
       HallOpen(w);
       CloseHall(w);
-      EXPECT_EQ(f.trace(), w.trace);
+      EXPECT_EQ(f.trace(), w.trace());
     }
   }
 }
@@ -199,14 +199,14 @@ TEST(CheckPriorityBossesTest, FactionRowsWriteTheirLineWhicheverMarkShows) {
     f.SetOption("选择框_飞羽帮常堂主", "1");
     StopAtClick(f, {933, 402});
     EXPECT_THROW(f.Run(CheckPriorityBosses), StopSignal);
-    TraceBuilder w = ShieldAndClear();
+    TraceSteps w = ShieldAndClear();
     w.Log("进入飞羽帮------BOSS地图中。。。。")
         .Log("打开波斯小地图")
         .Click(1004, 305)
         .Wait(1000)
         .Log("发现飞羽帮常堂主可击杀。。。。。。。。")
         .Click(933, 402);
-    EXPECT_EQ(f.trace(), w.trace);
+    EXPECT_EQ(f.trace(), w.trace());
   }
 }
 
@@ -227,9 +227,9 @@ TEST(CheckPriorityBossesTest, EnvoyRowsWriteTheLineOfTheMarkThatShows) {
     f.SetOption("选择框_波斯风使者", "1");
     StopAtClick(f, {933, 375});
     EXPECT_THROW(f.Run(CheckPriorityBosses), StopSignal);
-    TraceBuilder w = ShieldAndClear();
+    TraceSteps w = ShieldAndClear();
     w.Log("进入波斯三使------BOSS地图中。。。。").Log(c.log).Click(933, 375);
-    EXPECT_EQ(f.trace(), w.trace);
+    EXPECT_EQ(f.trace(), w.trace());
   }
 }
 
@@ -238,11 +238,11 @@ TEST(CheckPriorityBossesTest, EnvoyRowsNeedTheGroupOption) {
                   Thing::Pic("波斯地图.bmp", 900, 300), Thing::Text("已", 1010, 370, "00ff00")});
   f.SetOption("选择框_波斯风使者", "1");
   f.Run(CheckPriorityBosses);
-  TraceBuilder w = ShieldAndClear();
+  TraceSteps w = ShieldAndClear();
   w.Log("进入波斯三使------BOSS地图中。。。。").Click(960, 488).Wait(3000);
   HallOpen(w);
   CloseHall(w);
-  EXPECT_EQ(f.trace(), w.trace);
+  EXPECT_EQ(f.trace(), w.trace());
 }
 
 }  // namespace

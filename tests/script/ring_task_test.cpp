@@ -16,9 +16,6 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-constexpr const char* kOpening =
-    "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、";
-constexpr const char* kLeaving = "离开当前地图";
 constexpr const char* kTitle = "ffeebb";
 constexpr const char* kGreen = "00ff00";
 
@@ -34,7 +31,7 @@ constexpr const char* kRevived = "死亡复活处理";
 
 // A ClearPopups pass over an empty screen, starting at `at`; it takes 300 ms.
 Trace Popups(int64_t at) {
-  return {Logged(at, kOpening), Logged(at + 200, kLeaving)};
+  return {Logged(at, kPopupsLine), Logged(at + 200, kLeaveMapLine)};
 }
 // ClearPopups then CheckTimedEvents over an empty screen: 600 ms.
 Trace Quiet(int64_t at) {
@@ -129,12 +126,12 @@ TEST(NextRingStepTest, TheKillWordComesFirstThenTheRingRewardThenTheClaim) {
       {{Thing::Text("击退", 1040, 270, kTitle), Thing::Text("环奖励", 840, 250, kTitle)},
        kKillStep,
        "1086,276",
-       kOpening},
+       kPopupsLine},
       {{Thing::Text("已完成", 840, 250, kTitle), Thing::Text("领取奖励", 900, 240, kGreen)},
        kRingReward,
        "916,256",
        kRewardStart},
-      {{Thing::Text("领取奖励", 900, 240, kGreen)}, kClaimStep, "911,246", kOpening},
+      {{Thing::Text("领取奖励", 900, 240, kGreen)}, kClaimStep, "911,246", kPopupsLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log);

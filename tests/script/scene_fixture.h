@@ -42,6 +42,12 @@ inline TraceRecord Clicked(int64_t ms, int x, int y) {
   return {ms, "click", std::to_string(x) + "," + std::to_string(y)};
 }
 
+// The two lines of one pop-up pass (ClearPopups) over a screen without pop-ups, 200 ms apart;
+// the pass takes 300 ms. The second is also what other guards write when they leave a map.
+inline constexpr const char* kPopupsLine =
+    "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、";
+inline constexpr const char* kLeaveMapLine = "离开当前地图";
+
 class MapOptions : public OptionSource {
  public:
   std::string ReadOption(std::string_view key) override {

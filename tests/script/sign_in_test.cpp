@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "daily_trace.h"
+#include "trace_steps.h"
 
 namespace qelvo::test {
 namespace {
@@ -28,7 +28,7 @@ TEST(SignInTest, ClaimsEveryTabTheHallOffers) {
        Thing::Pixel("7c0605", 800, 300, "red1"), Thing::Pixel("780706", 896, 610, "red2"),
        Thing::Text("经验", 500, 300, "00cc00"), Thing::Pixel("d93d09", 900, 550)},
       {Removes(811, 306, "red1"), Removes(907, 616, "red2")});
-  DailySteps w;
+  TraceSteps w;
   w.Popups().Timed().Wait(500);
   w.Wait(500).Log("领取签到奖励").Click(210, 105).Wait(800);
   w.Popups().Timed().Wait(500).Log("签到中");
@@ -54,7 +54,7 @@ TEST(SignInTest, ClaimsEveryTabTheHallOffers) {
 TEST(SignInTest, AHallWithoutTabsIsClosedAfterFourLooks) {
   // The hall at the top edge counts as open.
   SceneFixture f({Thing::Pic("打开福利大厅.bmp", 400, 0)});
-  DailySteps w;
+  TraceSteps w;
   w.Popups().Timed().Wait(500).Wait(4 * 500).Wait(200).Click(930, 62);
   EXPECT_THROW(f.Run(SignIn), HandBackSignal);
   EXPECT_EQ(f.trace(), w.trace());
@@ -69,7 +69,7 @@ TEST(SignInTest, WaitsForTheHallAndEachPage) {
   SceneFixture f({Thing::Pic("打开签到1.bmp", 200, 100)},
                  {hall, Rule::OnClick({211, 106, 211, 106}, {},
                                       {Thing::Text("签到", 373, 481, "cd9d51")}, 2500)});
-  DailySteps w;
+  TraceSteps w;
   w.Popups().Timed().Wait(500).Popups().Timed().Wait(500).Popups().Timed().Wait(500);
   w.Wait(500).Log("领取签到奖励").Click(210, 105).Wait(800);
   w.Popups().Timed().Wait(500).Log("签到中").Popups().Timed().Wait(500).Log("签到中");

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "daily_trace.h"
 #include "script/tasks/single_dungeons.h"
+#include "trace_steps.h"
 
 namespace qelvo::test {
 namespace {
@@ -36,7 +36,7 @@ bool Has(const std::vector<std::string>& v, const std::string& s) {
 }
 
 // The look at the task entry after a run when the entry is gone: the routine hands back.
-void NoEntryLeft(DailySteps& w) {
+void NoEntryLeft(TraceSteps& w) {
   w.Popups().Timed().Wait(2000);
 }
 
@@ -47,7 +47,7 @@ TEST(NetherPrisonTest, EntersWaitsForTheEndClaimsAndLeaves) {
   SceneFixture f(
       {EnterReady(), Thing::Pic("冥域.bmp", 900, 300), Thing::Pic("牢.bmp", 900, 250)},
       {Rule::OnClick({804, 581, 804, 581}, {}, {Thing::Text("自动", 600, 400, "ffffff")}, 5000)});
-  DailySteps w;
+  TraceSteps w;
   w.Popups().Timed().Wait(500).Log("进入冥域水牢副本").Click(803, 580).Wait(3000);
   w.Popups().Timed().Wait(500).Log("冥域水牢副本中");
   w.Popups().Timed().Wait(500).Log("冥域水牢副本中");
@@ -73,7 +73,7 @@ TEST(NetherPrisonTest, TheWordMarkerIsLookedForHalfASecondLaterAndTheExitMarkerD
                                  Thing::Text("自动", 835, 465, "ffffff")};
     if (exit_marker) screen.push_back(Thing::Pic("牢.bmp", 1082, 345));
     SceneFixture f(screen);
-    DailySteps w;
+    TraceSteps w;
     w.Popups().Timed().Wait(500).Log("进入冥域水牢副本").Click(803, 580).Wait(3000);
     w.Popups().Timed().Wait(500).Wait(500).Log("冥域水牢副本中");
     w.Log("领取冥域水牢副本奖励")
@@ -145,7 +145,7 @@ TEST(SingleDungeonTest, EntersFightsClaimsAndLeavesByEveryButtonShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.activity) + std::to_string(c.party) + std::to_string(c.confirm));
     SceneFixture f(FinishedDungeon(c.activity, c.party, c.confirm), {RefreshedAfterClaim()});
-    DailySteps w;
+    TraceSteps w;
     w.Popups().Wait(500).Log("进入副本").Click(803, 580).Wait(3000);
     w.Popups().Wait(300).Log("副本杀怪中");
     w.Log("领取副本奖励").Click(710, 405).Log("领取副本奖励222");
@@ -169,7 +169,7 @@ TEST(SingleDungeonTest, FightsWhileTheExitIconShowsUntilTheCloseButtonAppears) {
       {EnterReady(), Thing::Pic("左退出.bmp", 1076, 44)},
       {Rule::OnClick({804, 581, 804, 581}, {}, {Thing::Text("关闭", 442, 175, "f3aa55")}, 4500),
        Rule::OnClick({453, 181, 453, 181}, {}, {Thing::Text("已刷新", 818, 265, "00ff00")})});
-  DailySteps w;
+  TraceSteps w;
   w.Popups().Wait(500).Log("进入副本").Click(803, 580).Wait(3000);
   w.Popups()
       .Wait(300)
@@ -190,7 +190,7 @@ TEST(SingleDungeonTest, FightsWhileTheExitIconShowsUntilTheCloseButtonAppears) {
 TEST(SingleDungeonTest, BossesAreLookedAtInsideOnlyWhenThePlayerWantsIt) {
   SceneFixture f(FinishedDungeon(false, false, false), {RefreshedAfterClaim()});
   f.SetOption(kBossFirst, "1");
-  DailySteps w;
+  TraceSteps w;
   w.Popups().Timed().Wait(500).Log("进入副本").Click(803, 580).Wait(3000);
   w.Popups().Timed().Wait(300).Log("副本杀怪中");
   w.Log("领取副本奖励").Click(710, 405).Log("领取副本奖励222");
@@ -226,7 +226,7 @@ TEST(NextSingleStepTest, GoesThroughTheHallAgainWhileTheEntryOffersADungeon) {
   SceneFixture f({Thing::Text("单人", 880, 230, "ffeebb"),
                   Thing::Text("待通关单人副本", 1084, 246, "00ff00")});
   EXPECT_THROW(f.Run(NextSingleStep), HandBackSignal);
-  DailySteps w;
+  TraceSteps w;
   w.Popups().Timed().Wait(2000).Log("发现单人任务").Popups().Timed().Wait(1000);
   w.Log("接取待通关单人副本任务").Click(1094, 251).Log("开始通关单人副本任务");
   const Trace& t = f.trace();
@@ -261,7 +261,7 @@ void RunHall(Script& s) {
 }
 
 // From the opening of the hall (1.83 s in) to the look at the rows.
-void HallOpened(DailySteps& w) {
+void HallOpened(TraceSteps& w) {
   w.Log("开始通关单人副本任务")
       .Popups()
       .Timed()
@@ -283,7 +283,7 @@ TEST(SingleDungeonsTest, ClosesTheHallAfterEveryEnabledRowAndRunsTheRowsThatCanB
   f.SetOption("选择框_鹰王宇", "1");
   f.SetOption("选择框_龙王宫", "1");
   f.SetOption(kPrisonKey, "1");  // but the hall shows no prison row
-  DailySteps w;
+  TraceSteps w;
   HallOpened(w);
   w.Wait(300).Click(930, 61);
   w.Log("查看可以通关的鹰王宇单人副本").Wait(200).Click(310, 385);
@@ -296,7 +296,7 @@ TEST(SingleDungeonsTest, ReturnsAfterTheLastRowWhenNothingCanBeCleared) {
   SceneFixture f({EntryWord()}, {HallOpensOnClick()});
   for (const char* key : {"选择框_蝠王巢", "选择框_狮王座", "选择框_鹰王宇", "选择框_龙王宫"})
     f.SetOption(key, "1");
-  DailySteps w;
+  TraceSteps w;
   HallOpened(w);
   w.Wait(300).Click(930, 61).Click(930, 61).Click(930, 61).Click(930, 61);
   EXPECT_EQ(f.Run(RunHall), w.trace());
@@ -315,7 +315,7 @@ TEST(SingleDungeonsTest, ThePrisonIsEnteredOnlyWhenItsCountShowsGreen) {
     if (c.green) screen.push_back(Thing::Pixel("00ff00", 475, 180));
     SceneFixture f(screen, {HallOpensOnClick()});
     f.SetOption(kPrisonKey, "1");
-    DailySteps w;
+    TraceSteps w;
     HallOpened(w);
     if (c.record) w.Log("冥域水牢").Wait(500);
     if (c.record && c.count) w.Wait(300);
@@ -345,7 +345,7 @@ TEST(SingleDungeonsTest, TheHallWaitGivesUpAfter80LooksAndAcceptsAHallAtTheTopEd
 
   // At y = 0 the hall counts as open, although the task word is not there to click.
   SceneFixture top({Thing::Pic("打开活动大厅.bmp", 400, 0)});
-  DailySteps w;
+  TraceSteps w;
   w.Log("开始通关单人副本任务").Popups().Timed().Wait(500).Log("接取待通关组队副本任务").Wait(500);
   w.Popups().Wait(300).Popups().Wait(300).Wait(300);
   EXPECT_EQ(top.Run(RunHall), w.trace());

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "daily_trace.h"
 #include "script/events/timed_events.h"
 #include "script/guards/auto_farm.h"
 #include "script/guards/panels.h"
 #include "script/guards/position.h"
+#include "trace_steps.h"
 
 namespace qelvo::test {
 namespace {
@@ -47,7 +47,7 @@ size_t Count(const std::vector<std::string>& v, const std::string& s) {
 }
 
 // One farm pass with nothing to claim.
-void FarmPass(DailySteps& w) {
+void FarmPass(TraceSteps& w) {
   w.Popups().Timed().Wait(500).Wait(500).Log(kFarming);
 }
 
@@ -60,7 +60,7 @@ TEST(SoulRefiningTest, OpensThePanelTravelsToTheChosenMonsterAndFarms) {
   f.SetOption("单选框_洪水之祖", "1");
   f.SetOption("单选框_巨型龙蝇", "1");
   StopAt(f, kFarming);
-  DailySteps w;
+  TraceSteps w;
   w.Popups().Timed().Also(CloseBossHallPanels).Log(kStarting).Click(521, 558).Wait(500);
   w.Log(kLooking).Click(193, 133).Wait(800);
   w.Log("进入炼魂地图中。。。。。。").Popups().Also(CheckBossesDuringEvent).Wait(500).Log(kLooking);
@@ -73,7 +73,7 @@ TEST(SoulRefiningTest, OpensThePanelTravelsToTheChosenMonsterAndFarms) {
       .Wait(3000);
   w.Also(WaitUntilStill);
   FarmPass(w);
-  w.Log(kPopupsOpening);
+  w.Log(kPopupsLine);
   EXPECT_THROW(f.Run(SoulRefining), StopSignal);
   EXPECT_EQ(f.trace(), w.trace());
 }
@@ -128,7 +128,7 @@ TEST(TravelToSoulMonsterTest, ReopensTheClosedPanelAndClicksUntilTheMapNameShows
   // The name shows 1.5 s after the first monster click; at the top edge it still counts.
   SceneFixture f({}, {Rule::OnClick({522, 559, 522, 559}, {}, {Panel()}),
                       Rule::OnClick({729, 453, 729, 453}, {}, {Arrived("蛮荒", 869, 0)}, 1500)});
-  DailySteps w;
+  TraceSteps w;
   w.Log("进入炼魂地图中。。。。。。").Popups().Also(CheckBossesDuringEvent).Wait(500).Log(kLooking);
   w.Log("重新打开炼魂地图。。。。。。").Click(521, 558).Wait(2000).Click(728, 452).Wait(1000);
   w.Log("进入炼魂地图中。。。。。。").Popups().Also(CheckBossesDuringEvent).Wait(500).Log(kLooking);
@@ -148,9 +148,9 @@ TEST(SoulRefineLoopTest, ClaimsTheSingleButtonAndTheRewardDialogInOnePass) {
     SCOPED_TRACE(reward);
     SceneFixture f({Thing::Text("单倍", 630, 495, "f3aa55"), Thing::Pic(reward, 297, 233)});
     StopAt(f, kFarming);
-    DailySteps w;
+    TraceSteps w;
     w.Popups().Timed().Wait(500).Log("点击单倍领取").Click(640, 500);
-    w.Wait(500).Log("领取奖励").Click(307, 238).Log(kFarming).Log(kPopupsOpening);
+    w.Wait(500).Log("领取奖励").Click(307, 238).Log(kFarming).Log(kPopupsLine);
     EXPECT_THROW(f.Run(SoulRefineLoop), StopSignal);
     EXPECT_EQ(f.trace(), w.trace());
   }
@@ -159,7 +159,7 @@ TEST(SoulRefineLoopTest, ClaimsTheSingleButtonAndTheRewardDialogInOnePass) {
 TEST(SoulRefineLoopTest, SwitchesAutoFarmOnAndHandsBackAfterThirtyPasses) {
   const std::vector<Thing> indicator = {Thing::Pic("自动挂机中.bmp", 500, 200)};
   SceneFixture f(indicator);
-  DailySteps w;
+  TraceSteps w;
   for (int pass = 1; pass < 30; ++pass) FarmPass(w);
   w.Popups()
       .Timed()
@@ -175,7 +175,7 @@ TEST(SoulRefineLoopTest, ADeathStartsSoulRefiningOver) {
   SceneFixture f({Thing::Text("死亡", 689, 389, "996633", "dead")},
                  {Rule::OnClick({535, 356, 535, 356}, {"dead"})});
   StopAt(f, kStarting);
-  DailySteps w;
+  TraceSteps w;
   w.Popups().Timed().Wait(500).Log("死亡复活处理").Click(534, 355).Wait(3000);
   w.Popups().Timed().Also(CloseBossHallPanels).Log(kStarting);
   EXPECT_THROW(f.Run(SoulRefineLoop), StopSignal);

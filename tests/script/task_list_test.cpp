@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "script/bosses/ice_fire_island.h"
 #include "script/scene_fixture.h"
+#include "script/tasks/rewards.h"
 
 namespace qelvo {
 namespace {

@@ -16,10 +16,6 @@ namespace {
 using sim::Rule;
 using sim::Thing;
 
-constexpr const char* kClearPopups =
-    "查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、";
-constexpr const char* kLeaveMap = "离开当前地图";
-
 Thing Hp() {
   return Thing::Text("血", 900, 300, "cc9966", "hp");
 }
@@ -57,7 +53,7 @@ TraceRecord Key(int64_t ms, int key) {
 
 // ClearPopups on an empty screen, started at `at`: two lines, 300 ms.
 Trace Popups(int64_t at) {
-  return {Logged(at, kClearPopups), Logged(at + 200, kLeaveMap)};
+  return {Logged(at, kPopupsLine), Logged(at + 200, kLeaveMapLine)};
 }
 std::vector<std::string> Last(const std::vector<std::string>& lines, size_t n) {
   return {lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end()};
@@ -140,8 +136,8 @@ TEST(KillWorldBossTest, DeathInTheFightRevivesByTheChosenButton) {
   f.SetOption("单选框_原地复活", "1");
   EXPECT_THROW(f.Run([](Script& s) { KillWorldBoss(s, "鹰王"); }), HandBackSignal);
   const std::vector<std::string> tail = Last(f.logs(), 9);
-  const std::vector<std::string> want = {kClearPopups,
-                                         kLeaveMap,
+  const std::vector<std::string> want = {kPopupsLine,
+                                         kLeaveMapLine,
                                          "死亡复活处理",
                                          "开始自动挂机击杀BOSS中。。。。",
                                          "世界BOSS击杀，，，，，。。。’‘’2",
@@ -175,7 +171,7 @@ TEST(KillWorldBossTest, TheMapMarkerEndsTheEntryWithoutAClick) {
   EXPECT_THROW(f.Run([](Script& s) { KillWorldBoss(s, "龙王"); }), HandBackSignal);
   // Without the panel the wait gives up at once.
   EXPECT_EQ(f.logs(), (std::vector<std::string>{
-                          kClearPopups, kLeaveMap, kClearPopups, kLeaveMap,
+                          kPopupsLine, kLeaveMapLine, kPopupsLine, kLeaveMapLine,
                           "世界BOSS已击杀了0000。。。。。只能退出等下次刷新。。。。。。。",
                           "离开世界BOSS地图0000.........."}));
   EXPECT_EQ(f.clicks(), (std::vector<std::string>{"896,551"}));
@@ -211,7 +207,7 @@ TEST(KillWorldBossTest, TheWaitGivesUpWhenThePanelGoesOrTheKillIsAnnounced) {
     SCOPED_TRACE(c.what);
     SceneFixture f(c.screen);
     EXPECT_THROW(f.Run([](Script& s) { KillWorldBoss(s, "龙王"); }), HandBackSignal);
-    std::vector<std::string> want = {kClearPopups, kLeaveMap, kClearPopups, kLeaveMap};
+    std::vector<std::string> want = {kPopupsLine, kLeaveMapLine, kPopupsLine, kLeaveMapLine};
     want.insert(want.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(f.logs(), want);
   }
@@ -236,10 +232,10 @@ TEST(KillWorldBossTest, FoundTestsAtTheScreenEdges) {
     EXPECT_THROW(f.Run([](Script& s) { KillWorldBoss(s, "龙王"); }), HandBackSignal);
     EXPECT_EQ(f.logs(),
               (std::vector<std::string>{
-                  kClearPopups, kLeaveMap, kClearPopups, kLeaveMap, "等待世界BOSS刷新中A。。。。",
-                  "世界BOSS刷新了，击杀中。。。。", kClearPopups, kLeaveMap, "世界BOSS击杀，",
-                  "世界BOSS击杀完毕，，，。。。。。。。。", "击杀世界BOSS完毕了",
-                  "离开世界BOSS地图", "离开世界BOSS地图3"}));
+                  kPopupsLine, kLeaveMapLine, kPopupsLine, kLeaveMapLine,
+                  "等待世界BOSS刷新中A。。。。", "世界BOSS刷新了，击杀中。。。。", kPopupsLine,
+                  kLeaveMapLine, "世界BOSS击杀，", "世界BOSS击杀完毕，，，。。。。。。。。",
+                  "击杀世界BOSS完毕了", "离开世界BOSS地图", "离开世界BOSS地图3"}));
   }
   {
     // A notice at the chat's left edge is not counted: the wait goes on.
@@ -250,9 +246,10 @@ TEST(KillWorldBossTest, FoundTestsAtTheScreenEdges) {
       if (line == "等待世界BOSS刷新中A。。。。" && ++waits == 2) f.stop().RequestStop();
     };
     EXPECT_THROW(f.Run([](Script& s) { KillWorldBoss(s, "龙王"); }), StopSignal);
-    EXPECT_EQ(f.logs(), (std::vector<std::string>{kClearPopups, kLeaveMap, kClearPopups, kLeaveMap,
-                                                  "等待世界BOSS刷新中A。。。。", kClearPopups,
-                                                  kLeaveMap, "等待世界BOSS刷新中A。。。。"}));
+    EXPECT_EQ(f.logs(),
+              (std::vector<std::string>{kPopupsLine, kLeaveMapLine, kPopupsLine, kLeaveMapLine,
+                                        "等待世界BOSS刷新中A。。。。", kPopupsLine, kLeaveMapLine,
+                                        "等待世界BOSS刷新中A。。。。"}));
   }
 }
 
@@ -321,7 +318,7 @@ TEST(KillWorldBossFromHallTest, WaitsForTheRespawnedLineFoundOnEveryPass) {
       {Logged(1600, "等待世界BOSS刷新中。。。。")},
       Popups(1600),
       {Logged(2400, "等待世界BOSS刷新中。。。。"), Logged(2400, "世界BOSS刷新了，击杀中。。。。"),
-       Logged(2400, kClearPopups)},
+       Logged(2400, kPopupsLine)},
   });
   EXPECT_EQ(f.trace(), want);
 }
@@ -394,11 +391,12 @@ TEST(HuntWorldBossTest, TheKillNoticeOfItsOwnBossAloneStopsAMember) {
                     Notice("世界首领魔界左使")});
     EXPECT_THROW(f.Run([](Script& s) { HuntWorldBoss(s, "魔界左使"); }), HandBackSignal);
     const std::vector<std::string> tail = Last(f.logs(), 10);
-    EXPECT_EQ(tail, (std::vector<std::string>{
-                        "发现世界魔界左使----世界首领可击杀", kClearPopups, kLeaveMap, kClearPopups,
-                        kLeaveMap, "等待世界BOSS刷新中A。。。。", "世界BOSS击杀完毕，，，",
-                        "世界BOSS已击杀了0000。。。。。只能退出等下次刷新。。。。。。。",
-                        "离开世界BOSS地图0000..........", "关闭首领大厅0000"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{
+                  "发现世界魔界左使----世界首领可击杀", kPopupsLine, kLeaveMapLine, kPopupsLine,
+                  kLeaveMapLine, "等待世界BOSS刷新中A。。。。", "世界BOSS击杀完毕，，，",
+                  "世界BOSS已击杀了0000。。。。。只能退出等下次刷新。。。。。。。",
+                  "离开世界BOSS地图0000..........", "关闭首领大厅0000"}));
   }
 }
 
@@ -431,14 +429,17 @@ TEST(TravelToWorldBossTest, GoesWhenTheRowIsKillableOrWaiting) {
     screen.push_back(Thing::Text("蛛", 250, 156, "f3aa55"));
     SceneFixture f(screen);
     f.on_log = [&](std::string_view line) {
-      if (line == kClearPopups) f.stop().RequestStop();
+      if (line == kPopupsLine) f.stop().RequestStop();
     };
     if (c.line == nullptr) {
       f.Run([](Script& s) { TravelToWorldBoss(s, "蛛"); });
       EXPECT_EQ(f.trace(), Trace{});
     } else {
       EXPECT_THROW(f.Run([](Script& s) { TravelToWorldBoss(s, "蛛"); }), StopSignal);
-      const Trace want = {Logged(0, c.line), Clicked(120, 251, 157), Logged(230, kClearPopups)};
+      // The mark beside the name is clicked, where it was found.
+      const Point mark = c.beside.front().at;
+      const Trace want = {Logged(0, c.line), Clicked(120, mark.x + 1, mark.y + 1),
+                          Logged(230, kPopupsLine)};
       EXPECT_EQ(f.trace(), want);
     }
   }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "daily_trace.h"
+#include "trace_steps.h"
 
 namespace qelvo::test {
 namespace {
@@ -17,7 +17,7 @@ TEST(WorshipTest, ClicksTheEntryUntilTheButtonShowsThenWorshipsOnce) {
       {Thing::Text("膜拜", 1000, 231, "00ff00")},
       {Rule::OnClick({1011, 237, 1011, 237}, {}, {Thing::Text("膜拜", 600, 250, "fafaf3")}, 1500),
        Rule::OnClick({611, 256, 611, 256}, {}, {Thing::Text("膜拜", 389, 289, "00ff00")}, 600)});
-  DailySteps w;
+  TraceSteps w;
   w.Popups().Timed().Wait(500).Log("膜拜任务").Click(1010, 236);
   w.Popups().Timed().Wait(500).Log("膜拜任务").Click(1010, 236);
   w.Popups().Timed().Wait(500).Log("膜拜任务111").Click(610, 255);

@@ -2,10 +2,11 @@
 
 #include "script/bosses/border_table.h"
 #include "script/bosses/boss_hall.h"
+#include "script/bosses/ice_fire_island.h"
 #include "script/bosses/priority_maps.h"
 #include "script/bosses/wilderness.h"
 #include "script/guards/checks.h"
-#include "script/tasks/task_list.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
@@ -35,7 +36,7 @@ void HuntBorderBoss(Script& s, std::string_view boss) {
   const border::Boss* b = border::Find(boss);
   if (b == nullptr) return;
   // Killed already by others: the notice is still in the chat.
-  if (found(FindStrFast(s, {0, 350, 345, 527}, b->name, "fff09b-000000"))) HandBack(s);
+  if (found(FindStrFast(s, screen::kChatArea, b->name, "fff09b-000000"))) HandBack(s);
   if (b->hall_row.x > 0) {
     OpenBossHall(s, kBorderTab, b->hall_row);
   } else {
@@ -62,22 +63,7 @@ void TravelToBorderBoss(Script& s, std::string_view boss, std::string_view list_
   const border::Boss* b = border::Find(boss);
   if (b == nullptr) return;
   Delay(s, 500);
-  const FindResult entry = FindStrFast(s, {182, 93, 348, 622}, list_text, "f3aa55-000000");
-  if (!found(entry)) return;
-  const int x = entry.x, y = entry.y;
-  const FindResult killable = FindStrFast(s, {x, y - 25, x + 190, y + 42}, "可击杀", kGreen);
-  if (found(killable)) {
-    ClickAt(s, killable.x, killable.y);
-    Kill(s, *b);
-    return;
-  }
-  const FindResult waiting =
-      FindPic(s, {x + 119, y - 15, x + 160, y + 25},
-              "等待0.bmp|等待1.bmp|等待2.bmp|等待3.bmp|等待4.bmp|等待5.bmp", guards::kDelta);
-  if (!found(waiting)) return;
-  s.Log("准备前往击杀边境BOSS");
-  ClickAt(s, waiting.x, waiting.y);
-  Kill(s, *b);
+  if (ClickHallListMark(s, list_text, {}, "准备前往击杀边境BOSS")) Kill(s, *b);
 }
 
 void CheckOtherServerBorderBoss(Script& s, std::string_view boss) {

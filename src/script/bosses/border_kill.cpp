@@ -9,20 +9,13 @@
 #include "script/guards/popups.h"
 #include "script/guards/revive.h"
 #include "script/guards/skills.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
 
 constexpr std::string_view kGreen = "00ff00-030303";
 using guards::kDelta;
-
-bool Failed(FindResult r) {
-  return r.x < 0 && r.y < 0;
-}
-
-void Click(Script& s, Point p) {
-  ClickAt(s, p.x, p.y);
-}
 
 // The integer a text of the game starts with; 0 when it starts with none.
 int LeadingNumber(std::string_view text) {
@@ -63,13 +56,12 @@ constexpr std::string_view kWaitingArrowDelta = "333333";
 constexpr std::string_view kFightArrowDelta = "444444";
 
 // The chat tells of the kill in yellow (ours) or brown.
-constexpr Region kAnnouncements{0, 350, 345, 527};
 bool YellowKillNotice(Script& s, std::string_view name) {
-  return NoteKillNotice(s, name, found(FindStrFast(s, kAnnouncements, name, "fff09b-000000")));
+  return NoteKillNotice(s, name, found(FindStrFast(s, screen::kChatArea, name, "fff09b-000000")));
 }
 bool BrownKillNotice(Script& s, std::string_view name) {
-  return NoteKillNotice(s, name,
-                        found(FindStrFast(s, kAnnouncements, name, "827701-000000|827a4f-000000")));
+  return NoteKillNotice(
+      s, name, found(FindStrFast(s, screen::kChatArea, name, "827701-000000|827a4f-000000")));
 }
 
 bool TargetSelected(Script& s) {
@@ -134,10 +126,10 @@ Next FightTargeted(Script& s, Region row, Point at, const std::string& skill) {
   if (found(FindKillableGlyph(s, row))) {
     Revive(s);
     s.Log("前往击杀边境BOSS中");
-    Click(s, at);
+    ClickAt(s, at);
     s.Log("边境BOSS击杀，，，，，。。。’‘’2");
     if (skill == "1") {
-      Click(s, kSkillOneSlot);
+      ClickAt(s, kSkillOneSlot);
       Delay(s, 50);
       KeyPress(s, kSkillOneKey);
       Delay(s, 50);
@@ -148,7 +140,7 @@ Next FightTargeted(Script& s, Region row, Point at, const std::string& skill) {
   if (BossHpShows(s)) {
     Revive(s);
     if (s.On("选择框_BOSS技能1")) {
-      Click(s, kSkillOneSlot);
+      ClickAt(s, kSkillOneSlot);
       RandomPause(s);
     }
     return Next::kKillCheck;
@@ -252,7 +244,7 @@ void LeaveStep(Script& s, bool given_up, std::string_view log) {
   ClickAt(s, arrow.x + 4, arrow.y + 5);
   Delay(s, 1000);
   if (given_up) Revive(s);
-  ClickAt(s, 931, 535);
+  ClickAt(s, screen::kSmallMapLeave);
   s.Log(log);
   Delay(s, 3000);
   HandBack(s);
@@ -285,7 +277,7 @@ void KillBorderBoss(Script& s, std::string_view name, Region row, Point at) {
       in_map = true;
       break;
     }
-  } while (Failed(travel));
+  } while (missed(travel));
 
   // Phase 2: travel until the map name shows. No limit.
   if (!in_map) {
@@ -293,10 +285,10 @@ void KillBorderBoss(Script& s, std::string_view name, Region row, Point at) {
     do {
       s.Log("准备前往击杀边境BOSS");
       ClearPopups(s);
-      Click(s, {travel.x, travel.y});
+      ClickAt(s, {travel.x, travel.y});
       Delay(s, 1000);
       map = FindMapName(s);
-    } while (Failed(map));
+    } while (missed(map));
   }
   s.Log("进入边境BOSS地图。。。。。。。。");
 
@@ -304,20 +296,20 @@ void KillBorderBoss(Script& s, std::string_view name, Region row, Point at) {
   for (int pass = 0;;) {
     ClearPopups(s);
     CloseSoulRefining(s);
-    if (found(FindPic(s, {390, 0, 717, 96}, "打开首领大厅.bmp|打开首领大厅1.bmp", kDelta))) {
+    if (found(FindPic(s, screen::kTitleStrip, "打开首领大厅.bmp|打开首领大厅1.bmp", kDelta))) {
       s.Log("关闭首领大厅");
-      ClickAt(s, 930, 63);
+      ClickAt(s, screen::CloseButton(63));
     }
     if (++pass == kWaitPassLimit) {
       given_up = true;
       break;
     }
-    Click(s, at);
+    ClickAt(s, at);
     Revive(s);
     Delay(s, 200);
     if (found(FindKillableGlyph(s, row))) {
       s.Log("发现边境BOSS前往击杀。。。。。。。。");
-      Click(s, at);
+      ClickAt(s, at);
       break;
     }
     if (found(FindPic(s, row,
@@ -325,13 +317,13 @@ void KillBorderBoss(Script& s, std::string_view name, Region row, Point at) {
                       "边境击杀.bmp|边境击杀3.bmp|边境击杀7.bmp",
                       "333333"))) {
       s.Log("发现边境BOSS前往击杀中了。。。。。。。。");
-      Click(s, at);
+      ClickAt(s, at);
     } else if (found(FindPic(s, row,
                              "边境击杀1.bmp|边境击杀2.bmp|边境击杀4.bmp|边境击杀5.bmp|边境击杀6."
                              "bmp|边境击杀8.bmp",
                              "333333"))) {
       s.Log("发现边境BOSS前往击杀中了。。。。。。。。，，，，，，，");
-      Click(s, at);
+      ClickAt(s, at);
     }
     if (const FindResult arrow = FindMapArrow(s, kWaitingArrowDelta); found(arrow)) {
       s.Log("打开边境小地图2");
@@ -386,7 +378,7 @@ void KillBorderBoss(Script& s, std::string_view name, Region row, Point at) {
     s.Log("当前BOSS前往坐标X:" + std::to_string(at.x));
     s.Log("当前BOSS前往坐标Y:" + std::to_string(at.y));
     if (++pass == kFightPassLimit) break;
-    Click(s, at);
+    ClickAt(s, at);
     Delay(s, 100);
     const Next next =
         TargetSelected(s) ? FightTargeted(s, row, at, skill) : FightUntargeted(s, row);
@@ -412,11 +404,11 @@ void KillBorderBoss(Script& s, std::string_view name, Region row, Point at) {
   }
   ClearPopups(s);
   if (found(FindPic(
-          s, {390, 0, 717, 96},
+          s, screen::kTitleStrip,
           "打开活动大厅.bmp|打开福利大厅.bmp|福利大厅.bmp|打开比武场.bmp|打开讨伐.bmp|打开江湖.bmp",
           kDelta))) {
     s.Log("关闭活动大厅等相关中。。。。");
-    ClickAt(s, 930, 63);
+    ClickAt(s, screen::CloseButton(63));
     Delay(s, 600);
   }
   ReviveIfDeadInWilds(s);

@@ -4,36 +4,29 @@
 
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
 
 using guards::kDelta;
 
-// A search that failed outright: both coordinates negative. The hall's waits end on anything
-// else, a coordinate of 0 included.
-bool Failed(FindResult r) {
-  return r.x < 0 && r.y < 0;
-}
+// The hall's list, the colour of its names and the marks beside a row.
+constexpr Region kHallList{182, 93, 348, 622};
+constexpr std::string_view kListNameColor = "f3aa55-000000";
+constexpr std::string_view kKillableColor = "00ff00-030303";
+constexpr std::string_view kWaitingMarks =
+    "等待0.bmp|等待1.bmp|等待2.bmp|等待3.bmp|等待4.bmp|等待5.bmp";
 
-FindResult FindHallHeader(Script& s) {
-  return FindPic(s, {390, 0, 717, 96}, "打开首领大厅.bmp|打开首领大厅1.bmp", kDelta);
-}
 FindResult FindWaitingMark(Script& s) {
-  return FindPic(s, {381, 130, 423, 597},
-                 "等待0.bmp|等待1.bmp|等待2.bmp|等待3.bmp|等待4.bmp|等待5.bmp", kDelta);
+  return FindPic(s, {381, 130, 423, 597}, kWaitingMarks, kDelta);
 }
 FindResult FindKillable(Script& s) {
-  return FindStrFast(s, {310, 102, 471, 615}, "可击杀", "00ff00-030303");
-}
-
-void Click(Script& s, Point p) {
-  ClickAt(s, p.x, p.y);
+  return FindStrFast(s, {310, 102, 471, 615}, "可击杀", kKillableColor);
 }
 
 // The top-bar icon that opens the hall, and the hall's close button.
 constexpr Point kHallIcon{722, 21};
-constexpr Point kHallClose{930, 64};
 
 // The list's scrollbar, dragged from its top to its bottom to page down.
 constexpr Point kScrollTop{476, 138};
@@ -47,27 +40,31 @@ void OpenHall(Script& s) {
   FindResult header;
   do {
     ClearPopups(s);
-    Click(s, kHallIcon);
+    ClickAt(s, kHallIcon);
     Delay(s, 600);
     header = FindHallHeader(s);
-  } while (Failed(header));
+  } while (missed(header));
 }
 
 }  // namespace
+
+FindResult FindHallHeader(Script& s) {
+  return FindPic(s, screen::kTitleStrip, "打开首领大厅.bmp|打开首领大厅1.bmp", kDelta);
+}
 
 void OpenBossHall(Script& s, Point tab, Point row) {
   CloseStrongerList(s);
   OpenHall(s);
   s.Log("查看首领大厅");
-  Click(s, tab);
+  ClickAt(s, tab);
   Delay(s, 300);
-  Click(s, row);
+  ClickAt(s, row);
 }
 
 void OpenBossHallAndFindBoss(Script& s, Point tab, Point) {
   OpenHall(s);
   s.Log("查看首领大厅");
-  Click(s, tab);
+  ClickAt(s, tab);
   FindRespawnedBoss(s);
 }
 
@@ -77,7 +74,7 @@ void FindRespawnedBoss(Script& s) {
     SweepBossHallPopups(s);
     if (pass == 6) {
       // Five passes and no boss on its way back: give up.
-      Click(s, kHallClose);
+      ClickAt(s, screen::CloseButton(64));
       HandBack(s);
     }
     Delay(s, 1000);
@@ -113,7 +110,7 @@ void FindRespawnedBoss(Script& s) {
     }
     // One more look at the marks. The button stays held: the next click releases it.
     at = FindWaitingMark(s);
-    if (!Failed(at)) break;
+    if (!missed(at)) break;
   }
   // The found point gets its level check and click (again, when the loop already clicked it);
   // after the last look at the marks this is the only one.
@@ -124,10 +121,27 @@ void ClickUnlessLevelTooLow(Script& s, Point at) {
   const Region beside{at.x, at.y, at.x + 69, at.y + 44};
   if (found(FindPic(s, beside, "等级不足.bmp|等级不足1.bmp|等级不足2.bmp|等级不足3.bmp", kDelta))) {
     s.Log("等级不足");
-    Click(s, kHallClose);
+    ClickAt(s, screen::CloseButton(64));
     HandBack(s);
   }
-  Click(s, at);
+  ClickAt(s, at);
+}
+
+bool ClickHallListMark(Script& s, std::string_view list_text, std::string_view killable_log,
+                       std::string_view waiting_log) {
+  const FindResult name = FindStrFast(s, kHallList, list_text, kListNameColor);
+  if (!found(name)) return false;
+  const int x = name.x, y = name.y;
+  FindResult mark = FindStrFast(s, {x, y - 25, x + 190, y + 42}, "可击杀", kKillableColor);
+  std::string_view log = killable_log;
+  if (!found(mark)) {
+    mark = FindPic(s, {x + 119, y - 15, x + 160, y + 25}, kWaitingMarks, kDelta);
+    if (!found(mark)) return false;
+    log = waiting_log;
+  }
+  if (!log.empty()) s.Log(log);
+  ClickAt(s, mark.x, mark.y);
+  return true;
 }
 
 }  // namespace qelvo

@@ -6,6 +6,7 @@
 
 #include "script/bosses/boss_hall.h"
 #include "script/guards/checks.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
@@ -57,10 +58,10 @@ constexpr Check kUpToBorderMap[] = {
     /*20*/ {kStr, {574, 395, 833, 508}, "玩家", "9c1c1c-000000", kFound, Close("发现玩家双修", At(816, 446), 600)},
     /*21*/ {kStr, {355, 212, 722, 418}, "断开", "ffffff-030303", kFound, Close("与服务器断开连接", At(540, 387), 3000)},
     /*22*/ {kStr, {370, 238, 711, 475}, "长时间", "ffcc66-000000", kFound, Close("长时间不操作", At(476, 434), 3000)},
-    /*23*/ {kStr, {704, 81, 877, 169}, "密室", "cd9d51-000000", kFound, Close("关闭密室宝藏", At(930, 63), 600)},
-    /*25*/ {kPic, {390, 0, 717, 96}, "角色.bmp|神翼.bmp|宠物.bmp|弩炮.bmp|灵.bmp|骑.bmp|锻造.bmp|锻造1.bmp", kDelta, kFound, Close("关闭角色相关中。。。。。", At(930, 63), 600)},
+    /*23*/ {kStr, {704, 81, 877, 169}, "密室", "cd9d51-000000", kFound, Close("关闭密室宝藏", At(screen::CloseButton(63)), 600)},
+    /*25*/ {kPic, screen::kTitleStrip, "角色.bmp|神翼.bmp|宠物.bmp|弩炮.bmp|灵.bmp|骑.bmp|锻造.bmp|锻造1.bmp", kDelta, kFound, Close("关闭角色相关中。。。。。", At(screen::CloseButton(63)), 600)},
     /*26*/ {kPic, {443, 0, 651, 75}, "法宝.bmp", kDelta, kFound, CloseAfter(At(417, 588), "关闭法宝相关中。。。。。", Off(376, 29), 600)},
-    /*27*/ {kPic, {390, 0, 717, 96}, "寄售行.bmp|占卜.bmp", kDelta, kFound, Close("关闭寄售行", At(930, 63), 600)},
+    /*27*/ {kPic, screen::kTitleStrip, "寄售行.bmp|占卜.bmp", kDelta, kFound, Close("关闭寄售行", At(screen::CloseButton(63)), 600)},
     /*30*/ {kStr, {455, 227, 711, 403}, "目标", "ffffff-030303", kFound, Close("前往目的地", At(463, 404), 600)},
     /*31*/ {kPic, {16, 15, 185, 131}, "当前地图.bmp", kDelta, kFound, Close("当前地图", At(1030, 7), 600)},
     /*32*/ {kPic, {824, 205, 1083, 492}, "小边境地图.bmp", kDelta, kFound, Code(BorderSmallMap)},

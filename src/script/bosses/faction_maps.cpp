@@ -3,12 +3,10 @@
 #include <climits>
 
 #include "script/bosses/loot.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
-
-constexpr Region kAnnouncements{0, 350, 345, 527};
-constexpr Region kHallList{182, 93, 348, 622};
 
 constexpr std::string_view kRespawnDigits =
     "c83333-222222|cc3333-222222|a13434-222222|a02a2a-222222|a23433-222222|b93433-222222|"
@@ -33,29 +31,8 @@ int TextToInt(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-HallListRow FindInHallList(Script& s, std::string_view list_text) {
-  HallListRow row;
-  const FindResult name = FindStrFast(s, kHallList, list_text, "f3aa55-000000");
-  if (!found(name)) return row;
-  const int x = name.x, y = name.y;
-  row.at = {x, y};
-  if (found(FindStrFast(s, {x, y - 25, x + 190, y + 42}, "可击杀", "00ff00-030303"))) {
-    row.state = HallListRow::kKillable;
-  } else if (found(FindPic(s, {x + 119, y - 15, x + 160, y + 25},
-                           "等待0.bmp|等待1.bmp|等待2.bmp|等待3.bmp|等待4.bmp|等待5.bmp",
-                           "222222"))) {
-    row.state = HallListRow::kWaiting;
-  } else {
-    row.state = HallListRow::kNotDue;
-  }
-  return row;
-}
-
-FindResult FindHallHeader(Script& s) {
-  return FindPic(s, {390, 0, 717, 96}, "打开首领大厅.bmp|打开首领大厅1.bmp", "222222");
-}
 FindResult FindKillNotice(Script& s, std::string_view name) {
-  const FindResult r = FindStrFast(s, kAnnouncements, name, "fff09b-000000");
+  const FindResult r = FindStrFast(s, screen::kChatArea, name, "fff09b-000000");
   NoteKillNotice(s, name, found(r));
   return r;
 }

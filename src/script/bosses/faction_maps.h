@@ -1,7 +1,7 @@
 // What the boss maps share: the faction branch map and the Persian map have the same
 // layout (a small map whose rows show each boss as up or as red respawn digits, a buy dialog for
-// the dungeon scroll, the same loot), and every boss map has the same target frame, chat notices
-// and boss-hall list.
+// the dungeon scroll, the same loot), and every boss map has the same target frame and chat
+// notices.
 #pragma once
 
 #include <string_view>
@@ -15,20 +15,6 @@ namespace qelvo {
 // (empty or non-numeric text) gives 0.
 int TextToInt(std::string_view text);
 
-// A row of the boss hall's list, looked up by a (partial) boss name.
-struct HallListRow {
-  enum State {
-    kAbsent,    // the name is not in the list
-    kKillable,  // marked killable
-    kWaiting,   // a waiting mark: the boss respawns soon
-    kNotDue,    // neither
-  };
-  State state = kAbsent;
-  Point at;  // where the name was found
-};
-HallListRow FindInHallList(Script& s, std::string_view list_text);
-
-FindResult FindHallHeader(Script& s);
 // The boss's kill notice in the chat.
 FindResult FindKillNotice(Script& s, std::string_view name);
 // The orange frame of a selected target.

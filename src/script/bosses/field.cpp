@@ -1,32 +1,24 @@
 #include "script/bosses/field.h"
 
-#include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <string>
 
-#include "core/clock.h"
-#include "script/bosses/loot.h"
+#include "script/bosses/boss_hall.h"
+#include "script/bosses/field_fight.h"
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
-#include "script/guards/revive.h"
-#include "script/guards/skills.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
 
 using guards::kDelta;
 
-// The hall's title strip, where the boss hall and the other halls show their titles.
-constexpr Region kTitleStrip{390, 0, 717, 96};
-constexpr std::string_view kHallTitle = "打开首领大厅.bmp|打开首领大厅1.bmp";
-// Halls that sit over the boss hall; the opening also clears the jianghu hall.
-constexpr std::string_view kOtherHalls =
-    "打开活动大厅.bmp|打开福利大厅.bmp|福利大厅.bmp|打开比武场.bmp|打开讨伐.bmp";
+// Halls that sit over the boss hall, closed before it is opened; the jianghu hall too.
 constexpr std::string_view kOtherHallsOpening =
     "打开活动大厅.bmp|打开福利大厅.bmp|福利大厅.bmp|打开比武场.bmp|打开讨伐.bmp|打开江湖.bmp";
 constexpr Point kHallIcon{722, 30};
-constexpr Point kHallClose{930, 63};
 constexpr Point kFieldTab{253, 88};
 
 // The field-boss list below the first page: pushed down by its arrow, then searched for a word.
@@ -99,22 +91,18 @@ std::string KillLine(std::string_view name, std::string_view tail = kLine) {
   return line;
 }
 
-void Click(Script& s, Point p) {
-  ClickAt(s, p.x, p.y);
-}
-
 // Pushes the list down five rows at a time until `key` shows; no limit, as the game always lists
 // every boss somewhere.
 FindResult ScrollToListWord(Script& s, std::string_view key) {
   FindResult r;
   do {
     for (int i = 0; i < 5; ++i) {
-      Click(s, kListDown);
+      ClickAt(s, kListDown);
       Delay(s, 100);
     }
     Delay(s, 1000);
     r = FindStrFast(s, kListNames, key, kListNameColor);
-  } while (r.x < 0 && r.y < 0);
+  } while (missed(r));
   return r;
 }
 
@@ -123,7 +111,7 @@ FindResult ScrollToListWord(Script& s, std::string_view key) {
 void TravelFromHall(Script& s, const FieldBoss& boss, const std::string& line) {
   if (OnFirstPage(boss)) {
     s.Log(line);
-    Click(s, boss.row);
+    ClickAt(s, boss.row);
   } else {
     const FindResult row = ScrollToListWord(s, boss.list_key);
     s.Log(line);
@@ -132,230 +120,27 @@ void TravelFromHall(Script& s, const FieldBoss& boss, const std::string& line) {
   TravelToFieldBossMap(s, boss.map, boss.go);
 }
 
-// ---- The kill loop ----
-
-constexpr Region kAutoFarmArea{269, 99, 821, 410};
-constexpr std::string_view kAutoFarm =
-    "自动挂机中.bmp|自动挂机中1.bmp|自动挂机中2.bmp|自动挂机中3.bmp|自动挂机中4.bmp";
-constexpr std::string_view kAutoFarmDelta = "333333";
-constexpr int kAutoFarmKey = 65;  // A switches the game's auto-farm on and off
-constexpr int kPickUpKey = 88;    // X
-
-constexpr Region kAnnouncements{0, 350, 345, 527};
-constexpr Region kBossArea{385, 149, 780, 467};
-// clang-format off
-constexpr std::string_view kBossRedA = "76000b-000000|bc0b00-000000|a20400-000000|b60900-000000|a3000b-000000|8d0012-000000|78000c-000000|bd0600-000000|720003-000000|8d0006-000000";
-constexpr std::string_view kBossRedB = "680009-000000|ce1200-000000|af0700-000000|76000b-000000";
-// clang-format on
-constexpr Point kBossBelowName{10, 75};
-
-constexpr Region kLootArea = loot::kArea;
-constexpr std::string_view kLootL1 = loot::kList1;
-constexpr std::string_view kLootL2 = loot::kList2;
-constexpr std::string_view kLootL3 = loot::kList3;
-constexpr std::string_view kLootDelta = "333333";
-
-constexpr Region kMapButtonArea{1049, 263, 1082, 315};
-constexpr std::string_view kMapButtons4 = "打开地图.bmp|打开地图1.bmp|打开地图2.bmp|打开地图4.bmp";
-constexpr std::string_view kMapButtons1 = "打开地图.bmp";
-
-constexpr std::string_view kOneHit = "选择框_杀一刀";
-
-// The differences between slot 1's fight and that of slots 2 to 11.
-struct KillLoop {
-  int limit;               // iterations before giving up on a boss that never dies
-  bool wait_before_halls;  // its 300 ms wait comes before the look for other halls
-};
-constexpr KillLoop kSlotOneFight{119, false};
-constexpr KillLoop kOrderedFight{59, true};
-
-enum class End { kNone, kLimit, kOneHit };
-
-// The pickup time option as a whole number; anything else counts as 0.
-int64_t PickupTime(Script& s) {
-  const std::string text = s.Option("编辑框_捡取时间");
-  int64_t value = 0;
-  const char* end = text.data() + text.size();
-  auto [at, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || at != end) return 0;
-  return value;
-}
-
-void PickUp(Script& s) {
-  const int64_t presses = PickupTime(s) * 50;
-  for (int64_t i = 0; i < presses; ++i) {
-    s.Log("野外BOSS击杀完毕，，，拾取中。。。。。。。。。");
-    ReviveNoMap(s);
-    KeyPress(s, kPickUpKey);
-    Delay(s, 20);
-  }
-}
-
-void BurstSkills(Script& s) {
-  for (int i = 0; i < 3; ++i) ClickSkillBar(s);
-}
-
-// Clicks a loot template when one shows; true when it did.
-bool ClickLoot(Script& s, std::string_view loot, std::string_view delta, std::string_view log) {
-  const FindResult r = FindPic(s, kLootArea, loot, delta);
-  if (!found(r)) return false;
-  s.Log(log);
-  ClickAt(s, r.x + 4, r.y + 5);
-  return true;
-}
-
-void CloseOtherHalls(Script& s) {
-  if (!found(FindPic(s, kTitleStrip, kOtherHalls, kDelta))) return;
-  s.Log("关闭活动大厅");
-  Click(s, kHallClose);
-  Delay(s, 600);
-}
-
-// A death in the fight: revive by the player's choice, then unfold the small map by its arrow.
-void DeathStep(Script& s, std::string_view map_buttons) {
-  if (!DeathDialogShows(s)) return;
-  s.Log("死亡复活处理");
-  PressReviveByOptions(s);
-  const FindResult map = FindPic(s, kMapButtonArea, map_buttons, kDelta);
-  if (!found(map)) return;
-  s.Log("打开地图");
-  ClickAt(s, map.x + 4, map.y + 5);
-}
-
-bool IsTimeBurstMinute(Script& s) {
-  const int now = ClockNumber(s.clock().Now());
-  return now == 1030 || now == 1430 || now == 1830 || now == 2230;
-}
-
-void Fight(Script& s, std::string_view boss, const KillLoop& loop) {
-  int iteration = 0;
-  bool time_burst_done = false;
-  bool first_sight_done = false;
-  End end = End::kNone;
-  for (;;) {
-    ClearPopups(s);
-    if (++iteration > loop.limit) {
-      end = End::kLimit;
-      break;
-    }
-    if (loop.wait_before_halls) Delay(s, 300);
-    CloseOtherHalls(s);
-    if (!loop.wait_before_halls) Delay(s, 300);
-
-    // The fight is ours to steer: the game's auto-farm would wander off after other monsters.
-    if (found(FindPic(s, kAutoFarmArea, kAutoFarm, kAutoFarmDelta))) {
-      s.Log("关闭自动挂机中。。。。");
-      KeyPress(s, kAutoFarmKey);
-    }
-
-    const FindResult appeared = FindStrFast(s, kAnnouncements, "已出现", "ffea01-000000");
-    if (appeared.x >= 0 && appeared.y >= 0) {
-      BurstSkills(s);
-      Delay(s, 3000);
-      if (s.On(kOneHit)) {
-        end = End::kOneHit;
-        break;
-      }
-    }
-
-    // A burst when one of the field-boss half hours comes round, once per fight.
-    if (!time_burst_done && IsTimeBurstMinute(s)) {
-      BurstSkills(s);
-      time_burst_done = true;
-      Delay(s, 2000);
-      if (s.On(kOneHit)) {
-        end = End::kOneHit;
-        break;
-      }
-    }
-
-    if (!first_sight_done) {
-      // The boss's red name: the body stands below it.
-      FindResult red = FindColor(s, kBossArea, kBossRedA);
-      if (found(red)) {
-        s.Log("发现野外BOSS，点击击杀中。。。，，，，，。");
-        ClickAt(s, red.x + kBossBelowName.x, red.y + kBossBelowName.y);
-      }
-      red = FindColor(s, kBossArea, kBossRedB);
-      if (found(red)) {
-        s.Log("发现野外BOSS，点击击杀中。。。，，，，，。。。。。。");
-        ClickAt(s, red.x + kBossBelowName.x, red.y + kBossBelowName.y);
-      }
-      BurstSkills(s);
-      first_sight_done = true;
-      Delay(s, 2000);
-      if (s.On(kOneHit)) {
-        end = End::kOneHit;
-        break;
-      }
-    }
-
-    Delay(s, 1000);
-    if (FindStrFast(s, {811, 256, 1083, 533}, "血", "cc9966-000000").x > 0) {
-      ClearPopups(s);
-      if (!found(FindPic(s, kAutoFarmArea, kAutoFarm, kAutoFarmDelta))) KeyPress(s, kAutoFarmKey);
-      s.Log("防卡重新开始自动挂机。。。。");
-      DeathStep(s, kMapButtons1);
-    } else {
-      DeathStep(s, kMapButtons4);
-    }
-
-    // The kill notice names the boss.
-    if (NoteKillNotice(s, boss, found(FindStrFast(s, kAnnouncements, boss, "fff09b-000000")))) {
-      ClickLoot(s, kLootL1, kLootDelta, "野外BOSS击杀完毕，，，，，拾取。。，。’‘’1");
-      ClickLoot(s, kLootL2, kLootDelta, "野外BOSS击杀完毕，，，，，拾取我，。。。’‘1’");
-      PickUp(s);
-      break;
-    }
-
-    s.Log("击杀野外BOSS中。。。。。。。。。");
-    if (FindPic(s, kLootArea, kLootL3, kDelta).x >= 0) break;
-  }
-
-  ClearPopups(s);
-  switch (end) {
-    case End::kLimit:
-      Delay(s, 300);
-      ClearPopups(s);
-      Delay(s, 1000);
-      ClearPopups(s);
-      Delay(s, 2000);
-      break;
-    case End::kOneHit:
-      s.Log("击杀野外BOSS完毕了,,,,继续下一个。。。。。。");
-      break;
-    case End::kNone:
-      s.Log("击杀野外BOSS完毕了,,,,捡取中。。。。。。");
-      Delay(s, 50);
-      if (ClickLoot(s, kLootL3, kDelta, "野外BOSS击杀完毕，，，，，拾取我。。，，。’‘’") ||
-          ClickLoot(s, kLootL2, kLootDelta, "野外BOSS击杀完毕，，，，，拾取我。。。。。’‘’"))
-        PickUp(s);
-      break;
-  }
-  ClearPopups(s);
-}
-
 }  // namespace
 
 void OpenFieldBossHall(Script& s, int x, int y) {
   // An open hall may show another tab or a scrolled list: close it and open it fresh.
-  if (found(FindPic(s, kTitleStrip, kHallTitle, kDelta))) {
+  if (found(FindHallHeader(s))) {
     s.Log("已经打开首领大厅。。。。。");
-    Click(s, kHallClose);
+    ClickAt(s, screen::CloseButton(63));
     s.Log("关闭重新打开下。。。。。");
   }
   FindResult title;
   do {
     ClearPopups(s);
-    if (found(FindPic(s, kTitleStrip, kOtherHallsOpening, kDelta))) {
+    if (found(FindPic(s, screen::kTitleStrip, kOtherHallsOpening, kDelta))) {
       s.Log("关闭活动大厅等相关中。。。。");
-      Click(s, kHallClose);
+      ClickAt(s, screen::CloseButton(63));
       Delay(s, 600);
     }
-    Click(s, kHallIcon);
+    ClickAt(s, kHallIcon);
     Delay(s, 300);
-    title = FindPic(s, kTitleStrip, kHallTitle, kDelta);
-  } while (title.x < 0 && title.y < 0);
+    title = FindHallHeader(s);
+  } while (missed(title));
   s.Log("查看首领大厅B");
   ClickAt(s, x, y);
 }
@@ -365,7 +150,7 @@ void TravelToFieldBossMap(Script& s, std::string_view map, Point go) {
   do {
     ClearPopups(s);
     s.Log("准备前往击杀野外BOSS");
-    Click(s, go);
+    ClickAt(s, go);
     Delay(s, 1000);
     const FindResult teleport = FindStrFast(s, kTeleportPrompt, "传送", "ca8d45-000000");
     if (teleport.x >= 0) {
@@ -381,9 +166,9 @@ void TravelToFieldBossMap(Script& s, std::string_view map, Point go) {
     Delay(s, 3000);
     arrived = FindStrFast(s, kMapName, map, "ffffff-030303");
     s.Log("进入野外------BOSS地图中。。。。");
-  } while (arrived.x < 0 && arrived.y < 0);
+  } while (missed(arrived));
   Delay(s, 300);
-  ClickAt(s, 930, 61);
+  ClickAt(s, screen::CloseButton(61));
 }
 
 void HuntFieldBosses(Script& s) {
@@ -401,7 +186,7 @@ void HuntFieldBosses(Script& s) {
 }
 
 void KillFieldBoss(Script& s, std::string_view boss) {
-  Fight(s, boss, kSlotOneFight);
+  FightFieldBoss(s, boss, kSlotOneFight);
   HuntFieldBossOrder(s);
 }
 
@@ -441,7 +226,7 @@ void GoToFieldBoss(Script& s, std::string_view slot_value) {
   if (IsFieldBossKillable(s, boss->name) != 1) return;
   if (OnFirstPage(*boss)) {
     if (!boss->before_check) s.Log(travel);
-    Click(s, boss->row);
+    ClickAt(s, boss->row);
   } else {
     s.Log(travel);
     const FindResult row = ScrollToListWord(s, boss->list_key);
@@ -477,15 +262,15 @@ int IsFieldBossKillable(Script& s, std::string_view name) {
 }
 
 void KillOrderedFieldBoss(Script& s, std::string_view boss) {
-  Fight(s, boss, kOrderedFight);
+  FightFieldBoss(s, boss, kOrderedFight);
 }
 
 void CloseFieldBossHall(Script& s) {
   for (;;) {
     Delay(s, 2000);
-    if (!found(FindPic(s, kTitleStrip, kHallTitle, kDelta))) return;
+    if (!found(FindHallHeader(s))) return;
     s.Log("关闭首领大厅");
-    ClickAt(s, 930, 61);
+    ClickAt(s, screen::CloseButton(61));
   }
 }
 

@@ -10,4 +10,8 @@ namespace qelvo {
 // returns without checking that the island was really left. Off the island it only looks.
 void LeaveIceFireIsland(Script& s);
 
+// Leaves the ice-fire island until its name is gone from the map title, then hands back to the
+// task list. Returns without handing back only when the character was not on the island at all.
+void LeaveIceFireIslandToTasks(Script& s);
+
 }  // namespace qelvo

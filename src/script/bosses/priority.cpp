@@ -15,6 +15,7 @@
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
 #include "script/guards/shield.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
@@ -27,10 +28,6 @@ bool BorderMapShows(Script& s, std::string_view name) {
 }
 bool BossMapShows(Script& s, std::string_view name) {
   return found(FindStrFast(s, {880, 0, 1087, 43}, name, kWhite));
-}
-
-FindResult FindHallHeader(Script& s) {
-  return FindPic(s, {390, 0, 717, 96}, "打开首领大厅.bmp|打开首领大厅1.bmp", guards::kDelta);
 }
 
 void OpenHall(Script& s) {
@@ -46,7 +43,7 @@ void OpenHall(Script& s) {
     ClickAt(s, 722, 30);
     Delay(s, 300);
     header = FindHallHeader(s);
-  } while (header.x < 0 && header.y < 0);
+  } while (missed(header));
 }
 
 // The minutes at which the field bosses spawn.

@@ -8,6 +8,7 @@
 #include "script/guards/popups.h"
 #include "script/guards/revive.h"
 #include "script/guards/shield.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
@@ -23,10 +24,6 @@ using enum guards::Search;
 using enum guards::Test;
 
 constexpr std::string_view kWhite = "ffffff-030303";
-
-bool Failed(FindResult r) {
-  return r.x < 0 && r.y < 0;
-}
 
 // ---- Leaving a timed event ----
 
@@ -145,7 +142,7 @@ void LeaveEvent(Script& s, const EventBlock& b, int& attempts) {
   if (!b.log.empty()) s.Log(b.log);
   for (;;) {
     if (b.counted && ++attempts >= kCountedLimit) break;
-    if (!Failed(b.pass(s))) break;
+    if (!missed(b.pass(s))) break;
   }
   if (!b.after_log.empty()) s.Log(b.after_log);
   ClickAt(s, b.after_click.x, b.after_click.y);
@@ -214,11 +211,11 @@ void AnswerConfirm(Script& s, Point) {
 constexpr Check kPanels[] = {
     /* 1*/ {kPic, {429, 335, 654, 454}, "点击确定.bmp", kDelta, kFound, Close("关闭确定", Off(10, 5), 800)},
     /* 2*/ {kPic, {429, 335, 654, 454}, "点击确定.bmp", kDelta, kFound, Close("关闭确定", Off(10, 5), 800)},
-    /* 3*/ {kPic, {390, 0, 717, 96}, "角色.bmp|神翼.bmp|宠物.bmp|弩炮.bmp|灵.bmp|骑.bmp|锻造.bmp|锻造1.bmp", kDelta, kFound, Close("关闭角色相关中。。。。。", At(930, 63), 800)},
-    /* 4*/ {kStr, {657, 480, 918, 557}, "任务", "00ff00-030303", kFound, Close("关闭讨伐任务中。。。。。", At(930, 63), 800)},
-    /* 5*/ {kPic, {390, 0, 717, 96}, "打开活动大厅.bmp|打开福利大厅.bmp|打开比武场.bmp|打开讨伐.bmp", kDelta, kFound, Close("关闭活动大厅", At(930, 63), 800)},
-    /* 6*/ {kStr, {704, 81, 877, 169}, "密室", "cd9d51-000000", kFound, Close("关闭密室宝藏", At(930, 63), 800)},
-    /* 7*/ {kPic, {390, 0, 717, 96}, "寄售行.bmp", kDelta, kFound, Close("关闭寄售行", At(930, 63), 800)},
+    /* 3*/ {kPic, screen::kTitleStrip, "角色.bmp|神翼.bmp|宠物.bmp|弩炮.bmp|灵.bmp|骑.bmp|锻造.bmp|锻造1.bmp", kDelta, kFound, Close("关闭角色相关中。。。。。", At(screen::CloseButton(63)), 800)},
+    /* 4*/ {kStr, {657, 480, 918, 557}, "任务", "00ff00-030303", kFound, Close("关闭讨伐任务中。。。。。", At(screen::CloseButton(63)), 800)},
+    /* 5*/ {kPic, screen::kTitleStrip, "打开活动大厅.bmp|打开福利大厅.bmp|打开比武场.bmp|打开讨伐.bmp", kDelta, kFound, Close("关闭活动大厅", At(screen::CloseButton(63)), 800)},
+    /* 6*/ {kStr, {704, 81, 877, 169}, "密室", "cd9d51-000000", kFound, Close("关闭密室宝藏", At(screen::CloseButton(63)), 800)},
+    /* 7*/ {kPic, screen::kTitleStrip, "寄售行.bmp", kDelta, kFound, Close("关闭寄售行", At(screen::CloseButton(63)), 800)},
     /* 8*/ {kPic, {350, 199, 733, 480}, "确定.bmp", kDelta, kFound, Code(PressFoundPoint)},
     /* 9*/ {kStr, {388, 236, 676, 377}, "确定|是否", kWhite, kFound, Code(AnswerConfirm)},
 };
@@ -249,7 +246,7 @@ void LeaveTimedEvent(Script& s) {
     Delay(s, 3000);
   }
   if (found(FindPic(s, {770, 450, 1064, 588}, "离开.bmp", kDelta))) {
-    ClickAt(s, 931, 535);
+    ClickAt(s, screen::kSmallMapLeave);
     Delay(s, 3000);
   }
   if (const FindResult ok = FindPic(s, {350, 199, 733, 480}, "确定.bmp", kDelta); found(ok)) {

@@ -6,6 +6,7 @@
 #include "script/bosses/envoy.h"
 #include "script/bosses/faction.h"
 #include "script/guards/checks.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
@@ -19,10 +20,6 @@ static_assert(guards::kFoldOutArrows == "打开地图.bmp|打开地图1.bmp|打�
 constexpr std::string_view kGreen = "00ff00-030303";
 // The killable marks beside the rows are always matched loosely.
 constexpr std::string_view kMarkDelta = "333333";
-
-void Click(Script& s, Point p) {
-  ClickAt(s, p.x, p.y);
-}
 
 // Unfolds a small map found at `map` when its fold arrow shows in the strip along its title.
 void Unfold(Script& s, FindResult map, std::string_view delta, std::string_view log) {
@@ -73,7 +70,7 @@ void TryBorderRow(Script& s, const BorderRow& r) {
   } else {
     return;
   }
-  Click(s, r.click);
+  ClickAt(s, r.click);
   KillBorderBoss(s, r.name, r.row, r.at);
 }
 
@@ -170,7 +167,7 @@ bool RunBorderMapPass(Script& s, BorderMap map, SmallMapLook look) {
       if (s.On(r.option)) TryBorderRow(s, r);
   }
   // The small map's leave button.
-  ClickAt(s, 931, 535);
+  ClickAt(s, screen::kSmallMapLeave);
   Delay(s, 3000);
   return true;
 }

@@ -5,6 +5,7 @@
 #include "script/guards/panels.h"
 #include "script/guards/popups.h"
 #include "script/guards/revive.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
@@ -59,18 +60,9 @@ FindResult AutoFightMarker(Script& s) {
                  "444444");
 }
 
-bool Failed(FindResult r) {
-  return r.x < 0 && r.y < 0;
-}
-
-void Click(Script& s, Point p) {
-  ClickAt(s, p.x, p.y);
-}
-
 constexpr Point kEnterButton{793, 566};
 constexpr Point kGiveUpLeave{895, 550};
 constexpr Point kLeave{931, 551};
-constexpr Point kHallClose{930, 63};
 
 constexpr int kKeyAutoFight = 65;  // A
 
@@ -84,10 +76,10 @@ bool EnterWorldBossMap(Script& s) {
     Delay(s, 500);
     if (found(BossHp(s))) return true;
     if (found(marker = MapMarker(s))) return true;
-    Click(s, kEnterButton);
+    ClickAt(s, kEnterButton);
     Delay(s, 3000);
     s.Log("进入世界BOSS地图中。。。。");
-    if (!Failed(marker)) return true;
+    if (!missed(marker)) return true;
   }
 }
 
@@ -95,12 +87,12 @@ bool EnterWorldBossMap(Script& s) {
 [[noreturn]] void GiveUp(Script& s, std::string_view reason, std::string_view leave,
                          std::string_view close) {
   s.Log(reason);
-  Click(s, kGiveUpLeave);
+  ClickAt(s, kGiveUpLeave);
   s.Log(leave);
   Delay(s, 3000);
   if (found(FindHallHeader(s))) {
     s.Log(close);
-    Click(s, kHallClose);
+    ClickAt(s, screen::CloseButton(63));
   }
   HandBack(s);
 }
@@ -125,7 +117,7 @@ void ReviveInWorldMap(Script& s) {
 [[noreturn]] void LeaveAfterFight(Script& s) {
   s.Log("击杀世界BOSS完毕了");
   Delay(s, 200);
-  Click(s, kLeave);
+  ClickAt(s, kLeave);
   s.Log("离开世界BOSS地图");
   Delay(s, 3000);
   LeaveWorldBossMap(s);
@@ -165,7 +157,7 @@ void KillWorldBoss(Script& s, std::string_view boss) {
       s.Log("世界BOSS击杀完毕，，，");
       GiveUpWaiting(s);
     }
-    if (!Failed(RespawnedLine(s))) break;
+    if (!missed(RespawnedLine(s))) break;
   }
 
   s.Log("世界BOSS刷新了，击杀中。。。。");
@@ -260,20 +252,9 @@ void KillWorldBossFromHall(Script& s) {
 }
 
 void TravelToWorldBoss(Script& s, std::string_view list_text) {
-  const HallListRow row = FindInHallList(s, list_text);
-  switch (row.state) {
-    case HallListRow::kAbsent:
-    case HallListRow::kNotDue:
-      return;
-    case HallListRow::kKillable:
-      s.Log("准备前往击杀世界BOSS，，，，");
-      break;
-    case HallListRow::kWaiting:
-      s.Log("准备前往击杀世界BOSS。。。。。");
-      break;
-  }
-  ClickAt(s, row.at.x, row.at.y);
-  KillWorldBossFromHall(s);
+  if (ClickHallListMark(s, list_text, "准备前往击杀世界BOSS，，，，",
+                        "准备前往击杀世界BOSS。。。。。"))
+    KillWorldBossFromHall(s);
 }
 
 }  // namespace qelvo

@@ -7,6 +7,7 @@
 #include "script/bosses/priority_leave.h"
 #include "script/bosses/wilderness.h"
 #include "script/bosses/world.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
@@ -131,7 +132,7 @@ void HuntAnnouncedBosses(Script& s, AnnouncementCheck check) {
   for (const BossAnnouncement& b : kBossAnnouncements) {
     // Options are read afresh for every boss: a hunt may run long.
     if (!s.On(b.group_option) || !s.On(b.boss_option)) continue;
-    const FindResult r = FindStrFast(s, kAnnouncementArea, in_event ? b.search_in_event : b.search,
+    const FindResult r = FindStrFast(s, screen::kChatArea, in_event ? b.search_in_event : b.search,
                                      kAnnouncementColor);
     // Inside an event a match on the area's edge does not count.
     if (in_event ? !found(r) : !AtOrPastOrigin(r)) continue;

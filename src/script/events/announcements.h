@@ -9,8 +9,7 @@
 
 namespace qelvo {
 
-// The chat area and the announcements' yellow.
-inline constexpr Region kAnnouncementArea{0, 350, 345, 527};
+// The yellow of the announcements in the chat area.
 inline constexpr std::string_view kAnnouncementColor = "ffea01-000000";
 
 // The announcement searches take a match on the area's left or top edge as well.

@@ -11,6 +11,7 @@
 #include "script/events/handlers.h"
 #include "script/events/schedule.h"
 #include "script/guards/popups.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
@@ -63,12 +64,12 @@ void CheckTimedEvents(Script& s) {
   s.Log("查看是否有定时活动。。如没有将继续当前运行程序。。");
   Delay(s, 300);
   // Only logged: it shows in the log what the chat announced.
-  s.Log("查看当前：" + Ocr(s, kAnnouncementArea, kAnnouncementColor));
+  s.Log("查看当前：" + Ocr(s, screen::kChatArea, kAnnouncementColor));
 
   if (s.On(kFieldBossOption) && IsFieldBossMinute(ClockNumber(s.clock().Now())))
     HuntFieldBossesNow(s);
   if (s.On(kFieldBossOption) &&
-      AtOrPastOrigin(FindStrFast(s, kAnnouncementArea, "野外首领", kAnnouncementColor)))
+      AtOrPastOrigin(FindStrFast(s, screen::kChatArea, "野外首领", kAnnouncementColor)))
     HuntFieldBossesNow(s);
 
   HuntAnnouncedBosses(s, AnnouncementCheck::kScheduler);

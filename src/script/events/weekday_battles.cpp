@@ -5,6 +5,7 @@
 #include "script/events/handlers.h"
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
@@ -181,7 +182,7 @@ void RunFactionWar(Script& s) {
   EnterEvent(s, {{435, 520, 644, 604}, "距", "00cc00-000000"}, Arrival::kEither,
              "进入势力争夺战限时活动中。。。。。。。。。");
   ChooseWarMap(s);
-  ClickAt(s, 930, 63);
+  ClickAt(s, screen::CloseButton(63));
   for (;;) {
     ClearPopups(s);
     EventBossCheck(s);

@@ -170,7 +170,7 @@ void TravelToSoulMonster(Script& s, int x, int y, std::string_view arrival) {
     ClickAt(s, x, y);
     Delay(s, 1000);
     there = FindStrFast(s, {869, 0, 1082, 57}, arrival, "ffffff-030303", 0.9f);
-  } while (there.x < 0 && there.y < 0);
+  } while (missed(there));
 }
 
 }  // namespace qelvo

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "script/screen.h"
+
 namespace qelvo::guards {
 namespace {
 
@@ -84,7 +86,7 @@ void TeleportPrompt(Script& s, Point p) {
 // The border small map: unfold it when its arrow shows, then press its button all the same.
 void BorderSmallMap(Script& s, Point p) {
   PressFoldArrow(s, p, kFoldOutArrows, "打开边境小地图");
-  ClickAt(s, 931, 535);
+  ClickAt(s, screen::kSmallMapLeave);
   Delay(s, 3000);
 }
 

@@ -36,6 +36,9 @@ struct Click {
 constexpr Click At(int x, int y) {
   return {Click::From::kScreen, x, y};
 }
+constexpr Click At(Point p) {
+  return At(p.x, p.y);
+}
 constexpr Click Off(int dx, int dy) {
   return {Click::From::kFound, dx, dy};
 }

@@ -1,6 +1,7 @@
 #include "script/guards/panels.h"
 
 #include "script/guards/checks.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
@@ -18,8 +19,8 @@ using enum guards::Test;
 // longer to close.
 // clang-format off
 constexpr Check kBossHallPanels[] = {
-    /*1*/ {kPic, {526, 7, 887, 297}, "打开首领大厅.bmp|打开首领大厅1.bmp", kDelta, kFound, Close("关闭首领大厅", At(930, 60), 800)},
-    /*2*/ {kPic, {390, 0, 717, 96}, "角色.bmp|神翼.bmp|宠物.bmp|弩炮.bmp|灵.bmp|骑.bmp|国战地图.bmp|锻造.bmp|锻造1.bmp", kDelta, kFound, Close("关闭角色相关中。。。。。", At(930, 63), 800)},
+    /*1*/ {kPic, {526, 7, 887, 297}, "打开首领大厅.bmp|打开首领大厅1.bmp", kDelta, kFound, Close("关闭首领大厅", At(screen::CloseButton(60)), 800)},
+    /*2*/ {kPic, screen::kTitleStrip, "角色.bmp|神翼.bmp|宠物.bmp|弩炮.bmp|灵.bmp|骑.bmp|国战地图.bmp|锻造.bmp|锻造1.bmp", kDelta, kFound, Close("关闭角色相关中。。。。。", At(screen::CloseButton(63)), 800)},
     /*3*/ {kPic, {443, 0, 651, 75}, "法宝.bmp", kDelta, kFound, CloseAfter(At(417, 588), "关闭法宝相关中。。。。。", Off(376, 29), 800)},
 };
 

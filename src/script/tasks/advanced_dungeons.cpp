@@ -4,6 +4,7 @@
 
 #include "script/events/timed_events.h"
 #include "script/guards/popups.h"
+#include "script/screen.h"
 #include "script/tasks/dungeon_step.h"
 #include "script/tasks/ring_entry.h"
 
@@ -31,7 +32,6 @@ constexpr Slot kSlots[] = {
 };
 
 constexpr Region kInsideWordArea{831, 198, 1088, 531};
-constexpr Point kCloseHall{930, 62};
 constexpr Point kExit{1045, 27};
 constexpr int kHallPasses = 80;
 
@@ -74,7 +74,7 @@ SlotOutcome TrySlot(Script& s, Region slot, Point start) {
     if (found(sweep)) {
       ClickAt(s, sweep.x + 10, sweep.y + 5);
       s.Log("关闭进阶副本");
-      ClickAt(s, kCloseHall.x, kCloseHall.y);
+      ClickAt(s, screen::CloseButton(62).x, screen::CloseButton(62).y);
       HandBack(s);
     }
     if (found(InsideWord(s))) {
@@ -107,7 +107,7 @@ void RunAdvancedDungeons(Script& s, int x, int y) {
     s.Log("接取待通关组队副本任务");
     if (found(word)) ClickAt(s, word.x + 10, word.y + 5);
     Delay(s, 500);
-    const FindResult hall = FindPic(s, {390, 0, 717, 96}, "打开活动大厅.bmp", kDelta);
+    const FindResult hall = FindPic(s, screen::kTitleStrip, "打开活动大厅.bmp", kDelta);
     open = hall.x >= 0 || hall.y >= 0;
   }
   if (!open) {
@@ -129,7 +129,7 @@ void FightAdvancedDungeon(Script& s) {
     Quietly(s);
     Delay(s, 500);
     inside = InsideWord(s);
-  } while (inside.x < 0 && inside.y < 0);
+  } while (missed(inside));
   s.Log("进阶副本中");
   FindResult close;
   do {
@@ -137,7 +137,7 @@ void FightAdvancedDungeon(Script& s) {
     Delay(s, 500);
     close = FindStrFast(s, {442, 175, 1082, 627}, "关闭", "f3aa55-000000");
     s.Log("进阶副本杀怪中");
-  } while (close.x < 0 && close.y < 0);
+  } while (missed(close));
   s.Log("进阶副本击杀完毕了！！");
   ClickAt(s, close.x + 10, close.y + 5);
   Delay(s, 1000);
@@ -173,7 +173,7 @@ void NextAdvancedPage(Script& s) {
       if (TrySlots(s)) continue;
     }
     s.Log("关闭进阶副本");
-    ClickAt(s, kCloseHall.x, kCloseHall.y);
+    ClickAt(s, screen::CloseButton(62).x, screen::CloseButton(62).y);
     HandBack(s);
   }
 }

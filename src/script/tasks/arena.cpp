@@ -8,13 +8,13 @@
 #include "script/farming/soul_refining.h"
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
 
 using guards::kDelta;
 
-constexpr Region kArenaTitle{390, 0, 717, 96};
 constexpr std::string_view kArenaPic = "打开比武场.bmp";
 
 // The farming modes a cooling arena falls back to, in this order. Each ends by handing back, so
@@ -35,7 +35,7 @@ bool Cooling(Script& s) {
   if (found(FindColor(s, {264, 514, 339, 543},
                       "cc3333-010000|c53333-010000|ca3333-010000|c83333-010000"))) {
     s.Log("比武冷却中1");
-    ClickAt(s, 930, 61);
+    ClickAt(s, screen::CloseButton(61));
     s.Log("关闭比武1");
     return true;
   }
@@ -44,7 +44,7 @@ bool Cooling(Script& s) {
   Delay(s, 800);
   if (found(FindStrFast(s, {391, 369, 563, 428}, "比武", "ff9900-000000"))) {
     s.Log("比武冷却中2");
-    ClickAt(s, 930, 61);
+    ClickAt(s, screen::CloseButton(61));
     s.Log("关闭比武2");
     return true;
   }
@@ -60,15 +60,15 @@ void RunArena(Script& s) {
     ClearPopups(s);
     CheckTimedEvents(s);
     Delay(s, 500);
-    open = FindPic(s, kArenaTitle, kArenaPic, kDelta);
-  } while (open.x < 0 && open.y < 0);
+    open = FindPic(s, screen::kTitleStrip, kArenaPic, kDelta);
+  } while (missed(open));
   s.Log("开始挑战比武");
 
   // The pass count is never reset: from the third pass on, every pass presses the challenge
   // button again while the arena panel is open.
   FindResult entered;
   for (int pass = 1;; ++pass) {
-    if (pass >= 3 && found(FindPic(s, kArenaTitle, kArenaPic, kDelta))) {
+    if (pass >= 3 && found(FindPic(s, screen::kTitleStrip, kArenaPic, kDelta))) {
       s.Log("重新点击比武中。。。。。。");
       ClickAt(s, 663, 526);
     }
@@ -92,7 +92,7 @@ void RunArena(Script& s) {
     Delay(s, 200);
     over = FindStrFast(s, {533, 442, 795, 577}, "自动", "ffffff-030303");
     s.Log("比武中。。。。。。。。");
-  } while (over.x < 0 && over.y < 0);
+  } while (missed(over));
   s.Log("比武结束");
   ClickAt(s, 662, 500);
   Delay(s, 3000);

@@ -5,6 +5,7 @@
 #include "script/events/timed_events.h"
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
@@ -28,8 +29,8 @@ void RunBaibing(Script& s) {
     ClearPopups(s);
     CheckTimedEvents(s);
     Delay(s, 500);
-    hall = FindPic(s, {390, 0, 717, 96}, "打开活动大厅.bmp|打开活动大厅1.bmp", guards::kDelta);
-  } while (hall.x < 0 && hall.y < 0);
+    hall = FindPic(s, screen::kTitleStrip, "打开活动大厅.bmp|打开活动大厅1.bmp", guards::kDelta);
+  } while (missed(hall));
 
   s.Log("打开百兵任务");
   Delay(s, 500);
@@ -42,7 +43,7 @@ void RunBaibing(Script& s) {
     FindResult question;
     do {
       question = Looked(s, {315, 251, 495, 362}, "是否", "ffffff-030303");
-    } while (question.x < 0 && question.y < 0);
+    } while (missed(question));
     s.Log("重置百兵任务中。。。。。。");
     ClickAt(s, 470, 404);
     ClickAt(s, kChallenge.x, kChallenge.y);
@@ -55,7 +56,7 @@ void RunBaibing(Script& s) {
   do {
     over = Looked(s, {536, 346, 827, 476}, "自动", "ffffff-030303");
     s.Log("挑战百兵中");
-  } while (over.x < 0 && over.y < 0);
+  } while (missed(over));
 
   ClickAt(s, 682, 406);
   s.Log("百兵绝杀阵结束了");

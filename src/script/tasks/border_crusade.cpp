@@ -4,6 +4,7 @@
 
 #include "script/events/timed_events.h"
 #include "script/guards/popups.h"
+#include "script/screen.h"
 #include "script/tasks/border_task.h"
 #include "script/tasks/ring_entry.h"
 
@@ -25,7 +26,7 @@ bool TaskTabShows(Script& s, FindResult* at = nullptr) {
 
 // The panel's title picture; gone once the panel has closed.
 bool PanelOpen(Script& s) {
-  return found(FindPic(s, {390, 0, 717, 96}, "打开讨伐.bmp", tasks::kDelta));
+  return found(FindPic(s, screen::kTitleStrip, "打开讨伐.bmp", tasks::kDelta));
 }
 
 // The current crusade's state words.
@@ -42,7 +43,6 @@ FindResult Finished(Script& s) {
 constexpr Point kAcceptKill{754, 222};
 constexpr Point kClaim{807, 222};
 constexpr Point kToken{377, 558};
-constexpr Point kClosePanel{930, 62};
 constexpr int kPanelPasses = 300;
 constexpr int kFightPasses = 120;
 
@@ -55,7 +55,7 @@ void Quietly(Script& s) {
 [[noreturn]] void GiveUp(Script& s, std::string_view log) {
   s.Log(log);
   Delay(s, 300);
-  if (TaskTabShows(s)) ClickAt(s, kClosePanel.x, kClosePanel.y);
+  if (TaskTabShows(s)) ClickAt(s, screen::CloseButton(62).x, screen::CloseButton(62).y);
   HandBack(s);
 }
 
@@ -74,7 +74,7 @@ void Quietly(Script& s) {
       s.Log("领取讨伐奖励。。");
       ClickAt(s, end.x + 5, end.y - 26);
       s.Log("完成一次讨伐。。。。");
-      ClickAt(s, kClosePanel.x, kClosePanel.y);
+      ClickAt(s, screen::CloseButton(62).x, screen::CloseButton(62).y);
       Delay(s, 500);
       NextCrusadeStep(s);
     }
@@ -123,7 +123,7 @@ void RunCrusade(Script& s) {
     if (!ended) GiveUp(s, "重新寻找任务中了0。。。。。。。。");
     ClickAt(s, end.x + 5, end.y - 26);
     s.Log("完成一次讨伐....");
-    ClickAt(s, kClosePanel.x, kClosePanel.y);
+    ClickAt(s, screen::CloseButton(62).x, screen::CloseButton(62).y);
     NextCrusadeStep(s);
   }
 
@@ -137,7 +137,7 @@ void RunCrusade(Script& s) {
     if (!PanelOpen(s)) NextCrusadeStep(s);
     Delay(s, 800);
     kill = KillWord(s);
-  } while (kill.x < 0 && kill.y < 0);
+  } while (missed(kill));
   FightCrusade(s);
 }
 

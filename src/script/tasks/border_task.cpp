@@ -172,7 +172,7 @@ void BorderLottery(Script& s) {
     Delay(s, 100);
     ReviveNormally(s);
     claimed = FindStrFast(s, {427, 495, 668, 600}, "自动领取奖励", "00cc00-000000");
-  } while (claimed.x < 0 && claimed.y < 0);
+  } while (missed(claimed));
   ClickAt(s, kLotteryClose.x, kLotteryClose.y);
   HandBack(s);
 }

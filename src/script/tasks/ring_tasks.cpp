@@ -119,7 +119,7 @@ void ClaimTaskReward(Script& s) {
     Delay(s, 100);
     ReviveNormally(s);
     button = FindPic(s, kRewardButtonArea, kRewardButtons, tasks::kDelta);
-  } while (button.x < 0 && button.y < 0);
+  } while (missed(button));
   ClickAt(s, button.x + 10, button.y + 5);
   HandBack(s);
 }

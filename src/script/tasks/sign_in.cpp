@@ -5,13 +5,13 @@
 #include "script/events/timed_events.h"
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
+#include "script/screen.h"
 
 namespace qelvo {
 namespace {
 
 using guards::kDelta;
 
-constexpr Region kHallTitle{390, 0, 717, 96};
 constexpr Region kTabs{134, 74, 390, 365};
 constexpr std::string_view kClaimRed = "7c0605-010001|780706-010000|d93d09-000100";
 
@@ -47,7 +47,7 @@ void WaitForPage(Script& s, std::string_view log, Look look) {
     Delay(s, 500);
     r = look();
     s.Log(log);
-  } while (r.x < 0 && r.y < 0);
+  } while (missed(r));
 }
 
 FindResult LevelClaim(Script& s) {
@@ -62,8 +62,8 @@ void SignIn(Script& s) {
     ClearPopups(s);
     CheckTimedEvents(s);
     Delay(s, 500);
-    hall = FindPic(s, kHallTitle, "打开福利大厅.bmp", kDelta);
-  } while (hall.x < 0 && hall.y < 0);
+    hall = FindPic(s, screen::kTitleStrip, "打开福利大厅.bmp", kDelta);
+  } while (missed(hall));
 
   if (OpenTab(s, kSignInTab)) {
     WaitForPage(s, "签到中", [&] {
@@ -123,7 +123,7 @@ void SignIn(Script& s) {
   }
 
   Delay(s, 200);
-  ClickAt(s, 930, 62);
+  ClickAt(s, screen::CloseButton(62));
   HandBack(s);
 }
 

@@ -5,7 +5,8 @@
 #include "script/events/timed_events.h"
 #include "script/guards/checks.h"
 #include "script/guards/popups.h"
-#include "script/tasks/task_list.h"
+#include "script/screen.h"
+#include "script/tasks/rewards.h"
 
 namespace qelvo {
 namespace {
@@ -17,7 +18,6 @@ constexpr std::string_view kWhite = "ffffff-030303";
 constexpr std::string_view kBrown = "cd9d51-000000";  // the hall's prison words
 
 constexpr Region kTaskList{817, 214, 1077, 422};
-constexpr Region kHallTitle{390, 0, 717, 96};
 
 // The enter button of a prison or dungeon turns red when it can be pressed.
 constexpr Region kEnterArea{709, 543, 893, 611};
@@ -113,7 +113,7 @@ void NetherPrisonRow(Script& s) {
     ClickAt(s, 331, 146);
     RunNetherPrison(s);
   }
-  ClickAt(s, 930, 61);
+  ClickAt(s, screen::CloseButton(61));
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ void RunSingleDungeon(Script& s) {
     CheckBossesIfWanted(s);
     Delay(s, 500);
     refreshed = FindStrFast(s, kRefreshedArea, "已刷新", "00ff00-030303");
-  } while (refreshed.x < 0 && refreshed.y < 0);
+  } while (missed(refreshed));
 
   Delay(s, 1000);
   ClearPopups(s);
@@ -261,7 +261,7 @@ void RunSingleDungeons(Script& s, int x, int y) {
     s.Log("接取待通关组队副本任务");
     if (found(word)) ClickAt(s, word.x + 10, word.y + 5);
     Delay(s, 500);
-    const FindResult hall = FindPic(s, kHallTitle, "打开活动大厅.bmp", kDelta);
+    const FindResult hall = FindPic(s, screen::kTitleStrip, "打开活动大厅.bmp", kDelta);
     if (hall.x >= 0 || hall.y >= 0) break;
     if (pass == 80) {
       s.Log("未开始单人副本。。。。重新寻找任务中了。。。。。。。。.......");
@@ -286,7 +286,7 @@ void RunSingleDungeons(Script& s, int x, int y) {
       ClickAt(s, can.x + 10, can.y + 5);
       RunSingleDungeon(s);
     }
-    ClickAt(s, 930, 61);  // the hall is closed after every enabled row
+    ClickAt(s, screen::CloseButton(61));  // the hall is closed after every enabled row
   }
 }
 

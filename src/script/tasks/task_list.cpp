@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "script/bosses/ice_fire_island.h"
 #include "script/bosses/wilderness.h"
 #include "script/events/timed_events.h"
 #include "script/farming/field_farming.h"
@@ -11,10 +12,12 @@
 #include "script/guards/panels.h"
 #include "script/guards/popups.h"
 #include "script/guards/revive.h"
+#include "script/screen.h"
 #include "script/tasks/advanced_dungeons.h"
 #include "script/tasks/arena.h"
 #include "script/tasks/baibing.h"
 #include "script/tasks/border_task.h"
+#include "script/tasks/rewards.h"
 #include "script/tasks/ring_entry.h"
 #include "script/tasks/ring_tasks.h"
 #include "script/tasks/sign_in.h"
@@ -271,7 +274,7 @@ void SingleDungeons(Script& s, Point e) {
     ClickAt(s, r.x + 10, r.y + 5);
     s.Log("开始通关单人副本任务");
     Delay(s, 500);
-  } while (!found(FindPic(s, {390, 0, 717, 96}, "打开活动大厅.bmp", kDelta)));
+  } while (!found(FindPic(s, screen::kTitleStrip, "打开活动大厅.bmp", kDelta)));
   ClearPopups(s);
   if (s.On("选择框_副本优先检测BOSS")) CheckTimedEvents(s);
   ClaimRewardIcons(s, 845, 355);
@@ -288,7 +291,7 @@ void SingleDungeons(Script& s, Point e) {
     ClickAt(s, at.x + 10, at.y + 5);
     RunSingleDungeon(s);
   }
-  ClickAt(s, 930, 61);  // close the activity hall
+  ClickAt(s, screen::CloseButton(61));  // close the activity hall
 }
 
 void Worship(Script& s, Point e) {
@@ -381,43 +384,6 @@ void RunTaskList(Script& s, void (*pass)(Script&)) {
       s.NoteHandBack();
     }
   }
-}
-
-void LeaveIceFireIslandToTasks(Script& s) {
-  bool left = false;
-  for (;;) {
-    Delay(s, 300);
-    if (!MapNameShows(s, "冰火岛")) {
-      // Off the island now: after leaving it, the task list starts afresh.
-      if (left) HandBack(s);
-      return;
-    }
-    left = true;
-    s.Log("发现冰火岛");
-    UnfoldBorderSmallMap(s);
-    ClickAt(s, 931, 535);  // leave
-    Delay(s, 3000);
-  }
-}
-
-void ClaimRewardIcons(Script& s, int cx, int cy) {
-  constexpr Region kColumn{148, 84, 214, 539};
-  Delay(s, 300);
-  FindResult icon = FindPic(s, kColumn, "领取奖励图标.bmp", kDelta);
-  if (!found(icon)) return;
-  s.Log("发现可以领取奖励");
-  ClickAt(s, icon.x + 10, icon.y + 15);
-  do {
-    ClearPopups(s);
-    CheckTimedEvents(s);
-    Delay(s, 500);
-    icon = FindPic(s, kColumn, "领取奖励图标.bmp", kDelta);
-    if (found(icon)) {
-      ClickAt(s, icon.x + 10, icon.y + 15);
-      Delay(s, 800);
-      ClickAt(s, cx, cy);
-    }
-  } while (found(icon));
 }
 
 }  // namespace qelvo

@@ -14,11 +14,4 @@ void DispatchTaskList(Script& s);
 // here, so the call stack never grows with the number of tasks done.
 void RunTaskList(Script& s, void (*pass)(Script&) = DispatchTaskList);
 
-// Leaves the ice-fire island until its name is gone from the map title, then hands back. Returns
-// without handing back only when the character was not on the island at all.
-void LeaveIceFireIslandToTasks(Script& s);
-
-// Collects the reward icons of the activity hall's left column, confirming each at (cx, cy).
-void ClaimRewardIcons(Script& s, int cx, int cy);
-
 }  // namespace qelvo

@@ -4,9 +4,10 @@
 
 #include "script/events/timed_events.h"
 #include "script/guards/popups.h"
+#include "script/screen.h"
 #include "script/tasks/dungeon_step.h"
+#include "script/tasks/rewards.h"
 #include "script/tasks/ring_entry.h"
-#include "script/tasks/task_list.h"
 
 namespace qelvo {
 namespace {
@@ -37,7 +38,7 @@ constexpr int kHallPasses = 80;
 
 // The hall wait ends as soon as its search does not miss outright.
 bool HallOpen(Script& s) {
-  const FindResult hall = FindPic(s, {390, 0, 717, 96}, "打开活动大厅.bmp", tasks::kDelta);
+  const FindResult hall = FindPic(s, screen::kTitleStrip, "打开活动大厅.bmp", tasks::kDelta);
   return hall.x >= 0 || hall.y >= 0;
 }
 

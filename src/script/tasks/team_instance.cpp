@@ -185,7 +185,7 @@ void RunTeamDungeonInstance(Script& s) {
     Delay(s, 1000);
     targets = Look(s, kEnteringTargets);
     s.Log("等待进入多人副本中。。。。。。。。。");
-  } while (targets.x < 0 && targets.y < 0);
+  } while (missed(targets));
   s.Log("已经在多人副本中");
   ClickEventAutoFarm(s);
 
@@ -203,7 +203,7 @@ void RunTeamDungeonInstance(Script& s) {
         ClickAt(s, kLeaveMenu.x, kLeaveMenu.y);
         Delay(s, 500);
         leave = Look(s, kLeaveDungeon);
-      } while (leave.x < 0 && leave.y < 0);
+      } while (missed(leave));
       s.Log("准备退出副本");
       ClickAt(s, leave.x + 10, leave.y + 5);
       Delay(s, 800);
@@ -247,14 +247,14 @@ void CreateTeamRoom(Script& s) {
     Quietly(s);
     Delay(s, 500);
     dialog = Look(s, kFullStartDialog);
-  } while (dialog.x < 0 && dialog.y < 0);
+  } while (missed(dialog));
   ClickAt(s, 474, 441);
   FindResult room;
   do {
     Quietly(s);
     Delay(s, 500);
     room = Look(s, kRoomPanel);
-  } while (room.x < 0 && room.y < 0);
+  } while (missed(room));
   s.Log("开始进入副本");
   ClickAt(s, 739, 577);
 }

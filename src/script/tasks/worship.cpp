@@ -32,7 +32,7 @@ void RunWorship(Script& s) {
     CheckTimedEvents(s);
     Delay(s, 500);
     dialog = FindStrFast(s, {234, 146, 389, 289}, "膜拜", kGreen);
-  } while (dialog.x < 0 && dialog.y < 0);
+  } while (missed(dialog));
 
   s.Log("膜拜任务");
   ClickAt(s, 362, 493);
