@@ -76,6 +76,10 @@ class Plugin {
   virtual std::string EnumWindow(int64_t parent, const std::string& title,
                                  const std::string& class_name, int filter) = 0;
   virtual std::string Ver() = 0;
+
+  // Writes the last frame the plugin looked at as a PNG file, for the watchdog's evidence. Only
+  // our own recognition engine keeps frames; the others answer false.
+  virtual bool SaveFrame(const std::string& png_path) { return false; }
 };
 
 // The machine as plugin preparation sees it: COM, the registry, the file system and child

@@ -1,22 +1,28 @@
 // qelvo-pilot on Linux: the tools around the game script.
-//   qelvo-pilot sim [--trace] [--seed N] SCENARIO.json
+//   qelvo-pilot sim [--trace] [--seed N] [--journal FILE] [--watchdog MINUTES] SCENARIO.json
+//   qelvo-pilot report JOURNAL... [--html FILE]
 //   qelvo-pilot instance --run-dir DIR [--scenario FILE]
 //   qelvo-pilot login --run-dir DIR --instance NAME
 #include <pthread.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
 
 #include "instance.h"
 #include "login_command.h"
+#include "report_command.h"
 #include "sim_runner.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] SCENARIO.json\n"
+  std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] [--journal FILE] [--watchdog MINUTES] "
+               "SCENARIO.json\n"
+               "       qelvo-pilot report JOURNAL... [--html FILE]\n"
                "       qelvo-pilot instance --run-dir DIR [--scenario FILE]\n"
                "       qelvo-pilot login --run-dir DIR --instance NAME [--ca-file FILE]\n";
   return 2;
@@ -57,6 +63,19 @@ int Sim(int argc, char** argv) {
         return 2;
       }
       settings.seed = static_cast<uint32_t>(n);
+    } else if (a == "--journal") {
+      if (i + 1 >= argc) return Usage();
+      settings.journal = argv[++i];
+    } else if (a == "--watchdog") {
+      if (i + 1 >= argc) return Usage();
+      std::string v = argv[++i];
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || n < 0 || n > 24 * 60) {
+        std::cerr << "--watchdog: expected minutes from 0 to 1440, got \"" << v << "\"\n";
+        return 2;
+      }
+      settings.watchdog_minutes = static_cast<int>(n);
     } else if (!a.empty() && a[0] == '-') {
       std::cerr << "unknown option " << a << "\n";
       return Usage();
@@ -69,6 +88,8 @@ int Sim(int argc, char** argv) {
   if (file.empty()) return Usage();
   const std::string shown = qelvo::sim::EscapeLine(file);
   RemoveRunDirectoriesOnSignal();
+  // The journal's instance is the scenario's name.
+  settings.instance = std::filesystem::path(file).stem().string();
   try {
     const qelvo::sim::Scenario scenario =
         qelvo::sim::ParseScenario(qelvo::sim::ReadScenarioFile(file));
@@ -91,6 +112,7 @@ int Sim(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "sim") return Sim(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "report") return qelvo::ReportCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "instance") return qelvo::InstanceCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "login") return qelvo::LoginCommand(argc, argv);
   return Usage();

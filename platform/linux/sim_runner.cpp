@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
+#include "app/journal_file.h"
 #include "app/main_window.h"
 #include "app/options.h"
+#include "app/watchdog.h"
 #include "core/ini.h"
 #include "script/main_loop.h"
 #include "sim/routines.h"
@@ -153,8 +156,33 @@ void RunScenario(const Scenario& sc, const RunSettings& settings, std::ostream& 
       [&trace](const std::string& kind, const std::string& detail) { trace.Record(kind, detail); });
   const int number = table.Add(plugin);
   StopToken stop;
-  Script script(table, number, clock, stop, window, options, window,
-                settings.seed.value_or(sc.seed));
+
+  // The journal and the watchdog only when asked for: without them nothing watches the run.
+  std::unique_ptr<JournalFile> journal;
+  if (settings.journal) {
+    const fs::path file = *settings.journal;
+    journal = std::make_unique<JournalFile>(clock, settings.instance,
+                                            [file](const LocalTime&) { return file; });
+  }
+  LogTail tail(window, clock);
+  const bool watched = journal || settings.watchdog_minutes > 0;
+  LogSink& log = settings.watchdog_minutes > 0 ? static_cast<LogSink&>(tail) : window;
+  RunWatch::Settings watch_settings;
+  watch_settings.minutes = settings.watchdog_minutes;
+  watch_settings.evidence_dir = settings.journal
+                                    ? fs::absolute(*settings.journal).parent_path() / "evidence"
+                                    : InstanceLogDir(dir.path(), settings.instance) / "evidence";
+  watch_settings.save_frame = [plugin](const fs::path& png) {
+    return plugin->SaveFrame(png.string());
+  };
+  RunWatch watch(clock, log, journal.get(), &tail, std::move(watch_settings));
+
+  Script script(table, number, clock, stop, log, options, window, settings.seed.value_or(sc.seed));
+  if (watched) script.set_watch(&watch);
+  if (journal) {
+    script.set_journal(journal.get());
+    journal->RunStarted("scenario");
+  }
   window.on_append = [&trace](std::string_view text, bool raw) {
     if (!raw) trace.Log(text);
   };
@@ -175,7 +203,11 @@ void RunScenario(const Scenario& sc, const RunSettings& settings, std::ostream& 
     }
   } catch (const LimitSignal&) {
     end = "limit";
+  } catch (const StopSignal&) {
+    // Only the watchdog stops a scenario.
+    end = "stopped";
   }
+  if (journal) journal->RunStopped(watch.stopped_run() ? "watchdog" : end);
   window.on_append = nullptr;
   trace.Plain("end\t" + end);
   for (const char* label : kMarkLabels) {

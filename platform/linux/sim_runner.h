@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "sim/scenario.h"
 
@@ -14,6 +15,13 @@ namespace qelvo::sim {
 struct RunSettings {
   bool trace = false;
   std::optional<uint32_t> seed;  // overrides the scenario's
+  // Writes the run's journal to this file (appended to).
+  std::optional<std::string> journal;
+  // The instance name of the journal's lines.
+  std::string instance = "sim";
+  // Minutes of the watchdog; 0: none. Its evidence goes to "evidence/" beside the journal, or
+  // to the run's temporary directory without one.
+  int watchdog_minutes = 0;
 };
 
 // Checks the routine and its arguments (ScenarioError when they do not fit, before anything

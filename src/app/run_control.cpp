@@ -3,8 +3,12 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "app/journal_file.h"
+#include "app/log_folder.h"
+#include "app/watchdog.h"
 #include "automation/plugin_setup.h"
 #include "script/main_loop.h"
+#include "web/login.h"
 
 namespace qelvo {
 
@@ -63,7 +67,7 @@ int64_t RunControl::Prepare(bool from_button) {
   return bind_handle;
 }
 
-void RunControl::Launch(std::function<void(Script&)> body) {
+void RunControl::Launch(std::function<void(Script&)> body, const char* why) {
   auto run = std::make_shared<Run>();
   run_ = run;
   const int window = window_;
@@ -72,15 +76,40 @@ void RunControl::Launch(std::function<void(Script&)> body) {
   RunPlatform& platform = platform_;
   OptionSource& options = options_;
   const uint32_t run_seed = seed;
-  worker_ = std::thread([run, window, &w, &table, &platform, &options, run_seed, body] {
-    Script s(table, window, platform.clock(), run->stop, w, options, w, run_seed);
+  // The journal and the evidence go beside the instance's log; the settings are read per run.
+  const std::filesystem::path run_dir = w.run_dir();
+  const std::string instance = w.caption();
+  const int minutes = ReadWatchdogMinutes(run_dir / kSettingsFileName);
+  worker_ = std::thread([run, window, &w, &table, &platform, &options, run_seed, body, run_dir,
+                         instance, minutes, why] {
+    Clock& clock = platform.clock();
+    JournalFile journal(clock, instance, [run_dir, instance](const LocalTime& day) {
+      return JournalPath(run_dir, instance, day);
+    });
+    LogTail tail(w, clock);
+    RunWatch::Settings watch_settings;
+    watch_settings.minutes = minutes;
+    watch_settings.evidence_dir = InstanceLogDir(run_dir, instance) / "evidence";
+    watch_settings.save_frame = [&table, window](const std::filesystem::path& png) {
+      const std::shared_ptr<Plugin> plugin = table.Get(window);
+      return plugin && plugin->SaveFrame(png.string());
+    };
+    RunWatch watch(clock, tail, &journal, &tail, std::move(watch_settings));
+    Script s(table, window, clock, run->stop, tail, options, w, run_seed);
+    s.set_journal(&journal);
+    s.set_watch(&watch);
+    journal.RunStarted(why);
+    const char* end = "returned";
     try {
       body(s);
     } catch (const StopSignal&) {
       // Stopped: unwind without another step.
+      end = watch.stopped_run() ? "watchdog" : "stop";
     } catch (const HandBackSignal&) {
       // A hand-back outside the task list has nowhere to go: the run ends.
+      end = "handback";
     }
+    journal.RunStopped(end);
     // The run's last lines are in the log file before it counts as ended.
     w.FlushLog();
     run->running.store(false);
@@ -101,7 +130,7 @@ void RunControl::StartScript() {
     return;
   }
   Body loop = main_loop;
-  Launch([loop](Script& s) { loop(s); });
+  Launch([loop](Script& s) { loop(s); }, "start");
 }
 
 void RunControl::OnStartButton() {
@@ -110,9 +139,9 @@ void RunControl::OnStartButton() {
   Body loop = main_loop;
   MainWindow& w = window_model_;
   RunPlatform& platform = platform_;
-  Launch([parent, loop, &w, &platform](Script& s) {
-    WaitForGameWindow(s, parent, w, platform, loop);
-  });
+  Launch(
+      [parent, loop, &w, &platform](Script& s) { WaitForGameWindow(s, parent, w, platform, loop); },
+      "button");
 }
 
 void RunControl::StopScript() {

@@ -50,7 +50,8 @@ class RunControl {
   // The first eight steps of both starts; returns the bind handle of the visible browser (0 when
   // none is visible), or -1 when the start is refused because a run is active.
   int64_t Prepare(bool from_button);
-  void Launch(std::function<void(Script&)> body);
+  // Starts the worker on `body`; `why` is the journal's reason of the start.
+  void Launch(std::function<void(Script&)> body, const char* why);
 
   MainWindow& window_model_;
   PluginTable& table_;

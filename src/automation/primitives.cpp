@@ -29,10 +29,19 @@ std::string Str(std::string_view v) {
   return std::string(v);
 }
 
+void NoteSearch(Session& s, std::string_view verb, Region r, std::string_view words) {
+  if (SessionWatch* w = s.watch(); w && s.searches_aside == 0) w->Search(verb, r, words);
+}
+
+void NoteInput(Session& s) {
+  if (SessionWatch* w = s.watch()) w->Input();
+}
+
 }  // namespace
 
 FindResult FindPic(Session& s, Region r, std::string_view pictures, std::string_view delta_color,
                    float similarity) {
+  NoteSearch(s, "FindPic", r, pictures);
   FindResult f;
   Call(s, [&](Plugin& p) {
     return p.FindPic(r.x1, r.y1, r.x2, r.y2, Str(pictures), Str(delta_color), similarity, 0, f.x,
@@ -43,6 +52,7 @@ FindResult FindPic(Session& s, Region r, std::string_view pictures, std::string_
 
 FindResult FindStrFast(Session& s, Region r, std::string_view text, std::string_view color,
                        float similarity) {
+  NoteSearch(s, "FindStrFast", r, text);
   FindResult f;
   Call(s, [&](Plugin& p) {
     return p.FindStrFast(r.x1, r.y1, r.x2, r.y2, Str(text), Str(color), similarity, f.x, f.y);
@@ -51,6 +61,7 @@ FindResult FindStrFast(Session& s, Region r, std::string_view text, std::string_
 }
 
 FindResult FindColor(Session& s, Region r, std::string_view color, float similarity) {
+  NoteSearch(s, "FindColor", r, color);
   FindResult f;
   Call(s, [&](Plugin& p) {
     return p.FindColor(r.x1, r.y1, r.x2, r.y2, Str(color), similarity, 0, f.x, f.y);
@@ -59,6 +70,7 @@ FindResult FindColor(Session& s, Region r, std::string_view color, float similar
 }
 
 std::string Ocr(Session& s, Region r, std::string_view color, float similarity) {
+  NoteSearch(s, "Ocr", r, color);
   return Call(s, [&](Plugin& p) { return p.Ocr(r.x1, r.y1, r.x2, r.y2, Str(color), similarity); });
 }
 
@@ -70,18 +82,22 @@ void MoveR(Session& s, int dx, int dy) {
 }
 void LeftClick(Session& s) {
   Call(s, [&](Plugin& p) { return p.LeftClick(); });
+  NoteInput(s);
 }
 void LeftDown(Session& s) {
   Call(s, [&](Plugin& p) { return p.LeftDown(); });
+  NoteInput(s);
 }
 void LeftUp(Session& s) {
   Call(s, [&](Plugin& p) { return p.LeftUp(); });
 }
 void KeyPress(Session& s, int vk) {
   Call(s, [&](Plugin& p) { return p.KeyPress(vk); });
+  NoteInput(s);
 }
 void KeyDown(Session& s, int vk) {
   Call(s, [&](Plugin& p) { return p.KeyDown(vk); });
+  NoteInput(s);
 }
 void KeyUp(Session& s, int vk) {
   Call(s, [&](Plugin& p) { return p.KeyUp(vk); });
@@ -112,6 +128,7 @@ std::string EnumWindow(Session& s, int64_t parent, std::string_view title,
 }
 
 void Delay(Session& s, int64_t ms) {
+  if (SessionWatch* w = s.watch()) w->Wait();
   s.clock().Sleep(ms, s.stop());
 }
 
@@ -128,6 +145,7 @@ void ClickAt(Session& s, int x, int y) {
 }
 
 int HasText(Session& s, Region r, std::string_view text, std::string_view color, float similarity) {
+  NoteSearch(s, "HasText", r, text);
   FindResult f{0, 0};
   Call(s, [&](Plugin& p) {
     return p.FindStrFast(r.x1, r.y1, r.x2, r.y2, Str(text), Str(color), similarity, f.x, f.y);

@@ -39,12 +39,32 @@ inline bool missed(const FindResult& r) {
   return r.x < 0 && r.y < 0;
 }
 
+// Told of what a run does through its primitives: the journal's quiet stretches and the watchdog
+// listen here. A session without a watch pays one pointer test per call.
+class SessionWatch {
+ public:
+  virtual ~SessionWatch() = default;
+  // A click or a key went out.
+  virtual void Input() = 0;
+  // A search is about to look at the screen: its verb, region and words (or templates, colours).
+  virtual void Search(std::string_view verb, Region r, std::string_view words) = 0;
+  // A wait begins. May throw to end the waiting routine.
+  virtual void Wait() = 0;
+  // The task-list loop caught a hand-back.
+  virtual void HandedBack() = 0;
+};
+
 // One run's view of its plugin: the table slot, the clock it waits on and its stop request.
 class Session {
  public:
   Session(PluginTable& table, int window, Clock& clock, const StopToken& stop)
       : table_(table), window_(window), clock_(clock), stop_(stop) {}
   virtual ~Session() = default;
+
+  SessionWatch* watch() const { return watch_; }
+  void set_watch(SessionWatch* watch) { watch_ = watch; }
+  // Searches made while this is above zero are not told to the watch (see SearchesAside).
+  int searches_aside = 0;
 
   int window() const { return window_; }
   Clock& clock() { return clock_; }
@@ -60,6 +80,20 @@ class Session {
   int window_;
   Clock& clock_;
   const StopToken& stop_;
+  SessionWatch* watch_ = nullptr;
+};
+
+// The screen looks of a guard that runs between every step (the pop-up pass) are not what a
+// stalled routine waits for: while one of these lives, its session's searches are not noted.
+class SearchesAside {
+ public:
+  explicit SearchesAside(Session& s) : s_(s) { ++s_.searches_aside; }
+  ~SearchesAside() { --s_.searches_aside; }
+  SearchesAside(const SearchesAside&) = delete;
+  SearchesAside& operator=(const SearchesAside&) = delete;
+
+ private:
+  Session& s_;
 };
 
 FindResult FindPic(Session& s, Region r, std::string_view pictures, std::string_view delta_color,

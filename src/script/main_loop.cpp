@@ -14,7 +14,7 @@ void MainLoop(Script& s) {
     if (s.On("选择框_主线任务")) RunMainQuest(s);
   } catch (const HandBackSignal&) {
     // A boss trip or the main quest handed back: go on with the task list.
-    if (s.on_hand_back) s.on_hand_back();
+    s.NoteHandBack();
   }
   RunTaskList(s);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "automation/primitives.h"
+#include "script/journal.h"
 
 namespace qelvo {
 
@@ -68,17 +69,59 @@ class Script : public Session {
 
   // Told of every hand-back caught by the task-list loop (the simulator traces it).
   std::function<void()> on_hand_back;
+  // Called where a hand-back is caught: tells the journal, the watch and on_hand_back.
+  void NoteHandBack() {
+    if (journal_) journal_->HandedBack();
+    if (SessionWatch* w = watch()) w->HandedBack();
+    if (on_hand_back) on_hand_back();
+  }
+
+  // The run's journal; null when the run keeps none.
+  Journal* journal() const { return journal_; }
+  void set_journal(Journal* journal) { journal_ = journal; }
 
  private:
   LogSink& log_;
   OptionSource& options_;
   MarkBoard& marks_;
   std::mt19937 random_;
+  Journal* journal_ = nullptr;
 };
 
 // Ends the current routine and returns to a new pass of the task list.
 [[noreturn]] inline void HandBack(Script&) {
   throw HandBackSignal{};
+}
+
+// The title of an option key: its text after the control prefix ("选择框_日常任务": "日常任务").
+constexpr std::string_view OptionTitle(std::string_view key) {
+  const size_t cut = key.find('_');
+  return cut == std::string_view::npos ? key : key.substr(cut + 1);
+}
+
+// Passes `seen` through; when set, tells the journal that the kill notice of `boss` showed.
+inline bool NoteKillNotice(Script& s, std::string_view boss, bool seen) {
+  if (seen && s.journal()) s.journal()->KillNoticeSeen(boss);
+  return seen;
+}
+
+// Runs `run` as one activity of the journal: begun now, ended by how `run` leaves.
+template <typename F>
+void Journaled(Script& s, ActivityKind kind, std::string_view name, std::string_view family,
+               F&& run) {
+  Journal* j = s.journal();
+  if (!j) return run();
+  j->BeginActivity(kind, name, family);
+  try {
+    run();
+  } catch (const HandBackSignal&) {
+    j->EndActivity(Ending::kHandBack);
+    throw;
+  } catch (const StopSignal&) {
+    j->EndActivity(Ending::kStop);
+    throw;
+  }
+  j->EndActivity(Ending::kReturn);
 }
 
 }  // namespace qelvo

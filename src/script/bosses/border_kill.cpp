@@ -57,10 +57,11 @@ constexpr std::string_view kFightArrowDelta = "444444";
 
 // The chat tells of the kill in yellow (ours) or brown.
 bool YellowKillNotice(Script& s, std::string_view name) {
-  return found(FindStrFast(s, screen::kChatArea, name, "fff09b-000000"));
+  return NoteKillNotice(s, name, found(FindStrFast(s, screen::kChatArea, name, "fff09b-000000")));
 }
 bool BrownKillNotice(Script& s, std::string_view name) {
-  return found(FindStrFast(s, screen::kChatArea, name, "827701-000000|827a4f-000000"));
+  return NoteKillNotice(
+      s, name, found(FindStrFast(s, screen::kChatArea, name, "827701-000000|827a4f-000000")));
 }
 
 bool TargetSelected(Script& s) {

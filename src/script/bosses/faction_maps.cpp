@@ -32,7 +32,9 @@ int TextToInt(std::string_view text) {
 }
 
 FindResult FindKillNotice(Script& s, std::string_view name) {
-  return FindStrFast(s, screen::kChatArea, name, "fff09b-000000");
+  const FindResult r = FindStrFast(s, screen::kChatArea, name, "fff09b-000000");
+  NoteKillNotice(s, name, found(r));
+  return r;
 }
 FindResult FindTargetFrame(Script& s) {
   return FindColor(s, {365, 0, 581, 42}, "ff7f00-030303");

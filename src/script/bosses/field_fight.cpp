@@ -181,7 +181,7 @@ void FightFieldBoss(Script& s, std::string_view boss, const FieldFight& loop) {
     }
 
     // The kill notice names the boss.
-    if (found(FindStrFast(s, screen::kChatArea, boss, "fff09b-000000"))) {
+    if (NoteKillNotice(s, boss, found(FindStrFast(s, screen::kChatArea, boss, "fff09b-000000")))) {
       ClickLoot(s, kLootL1, kLootDelta, "野外BOSS击杀完毕，，，，，拾取。。，。’‘’1");
       ClickLoot(s, kLootL2, kLootDelta, "野外BOSS击杀完毕，，，，，拾取我，。。。’‘1’");
       PickUp(s);

@@ -59,10 +59,12 @@ void HuntFieldBossesAtTheirHour(Script& s) {
   LeaveTimedEvent(s);
   LeaveDungeon(s);
   LeaveBorderMapAndPanels(s);
-  HuntFieldBosses(s);
-  s.Log("发现野外首领可击杀");
-  Delay(s, 200);
-  KillChosenFieldBoss(s);
+  Journaled(s, ActivityKind::kBoss, "野外首领", "野外", [&] {
+    HuntFieldBosses(s);
+    s.Log("发现野外首领可击杀");
+    Delay(s, 200);
+    KillChosenFieldBoss(s);
+  });
 }
 
 // The hall's list steps down one row per click at its lower arrow, and back up at its upper one.
@@ -120,6 +122,13 @@ constexpr HallTab kWorldTab{"选择框_世界首领", {594, 88}, true, TravelToW
 constexpr HallTab kBorderTab{
     "选择框_边境首领", {706, 88}, false, TravelToBorderBoss, kBorderBosses};
 
+// The journal's boss family of a tab: its option's title without "首领" ("边境", "世界").
+constexpr std::string_view FamilyOf(const HallTab& t) {
+  std::string_view title = OptionTitle(t.group_option);
+  if (title.ends_with("首领")) title.remove_suffix(std::string_view("首领").size());
+  return title;
+}
+
 // Returns whether the tab was looked at.
 bool WalkTab(Script& s, const HallTab& t) {
   if (!s.On(t.group_option)) return false;
@@ -132,7 +141,8 @@ bool WalkTab(Script& s, const HallTab& t) {
       ClickTimes(s, kListDown, b.steps);
       Delay(s, 500);
     }
-    t.travel(s, b.boss, b.list_text);
+    Journaled(s, ActivityKind::kBoss, b.boss.empty() ? b.list_text : b.boss, FamilyOf(t),
+              [&] { t.travel(s, b.boss, b.list_text); });
   }
   return true;
 }
@@ -154,7 +164,8 @@ void WalkBorderTab(Script& s) {
   ClickTimes(s, kListUp, 10);
   for (const OtherServerBoss& b : kOtherServerBosses) {
     if (!s.On(b.option)) continue;
-    CheckOtherServerBorderBoss(s, b.boss);
+    Journaled(s, ActivityKind::kBoss, b.boss, "边境",
+              [&] { CheckOtherServerBorderBoss(s, b.boss); });
     s.Log(b.log);
   }
 }
@@ -167,10 +178,14 @@ void CheckPriorityBosses(Script& s) {
   CloseStrongerList(s);
 
   // Map half: the character may already stand in a boss map.
-  if (BorderMapShows(s, "蛮荒之地")) RunBorderMapPass(s, BorderMap::kWilds, {});
-  if (BorderMapShows(s, "冰火")) RunBorderMapPass(s, BorderMap::kIceFire, {});
-  if (BossMapShows(s, "飞羽帮")) RunFactionMapPass(s);
-  if (BossMapShows(s, "波斯")) RunEnvoyMapPass(s);
+  constexpr ActivityKind kBoss = ActivityKind::kBoss;
+  if (BorderMapShows(s, "蛮荒之地"))
+    Journaled(s, kBoss, "蛮荒之地", "边境", [&] { RunBorderMapPass(s, BorderMap::kWilds, {}); });
+  if (BorderMapShows(s, "冰火"))
+    Journaled(s, kBoss, "冰火", "边境", [&] { RunBorderMapPass(s, BorderMap::kIceFire, {}); });
+  if (BossMapShows(s, "飞羽帮"))
+    Journaled(s, kBoss, "地图", "飞羽帮", [&] { RunFactionMapPass(s); });
+  if (BossMapShows(s, "波斯")) Journaled(s, kBoss, "地图", "波斯", [&] { RunEnvoyMapPass(s); });
 
   // Hall half.
   CloseStrongerList(s);

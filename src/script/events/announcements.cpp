@@ -20,6 +20,7 @@ constexpr unsigned kP = 8;   // LeaveBorderMapAndPanels
 constexpr unsigned kW = 16;  // LeaveWilderness
 
 enum class Family { kBorder, kWorld, kFaction, kEnvoy };
+constexpr std::string_view kFamilyNames[] = {"边境", "世界", "飞羽帮", "波斯"};
 
 struct BossAnnouncement {
   std::string_view group_option;
@@ -138,7 +139,8 @@ void HuntAnnouncedBosses(Script& s, AnnouncementCheck check) {
     const std::string_view line = in_event ? b.line_in_event : b.line;
     if (!line.empty()) s.Log(line);
     Leave(s, in_event ? b.prep_in_event : b.prep);
-    Hunt(s, b.family, b.boss);
+    Journaled(s, ActivityKind::kBoss, b.boss, kFamilyNames[static_cast<int>(b.family)],
+              [&] { Hunt(s, b.family, b.boss); });
   }
 }
 

@@ -130,7 +130,7 @@ constexpr WeekdayBattle kWeekdayBattles[] = {
 
 void Join(Script& s, std::string_view event) {
   LeaveIceFireIsland(s);
-  JoinEvent(s, event);
+  Journaled(s, ActivityKind::kEvent, event, {}, [&] { JoinEvent(s, event); });
 }
 
 void JoinWeekdayBattle(Script& s, std::string_view done) {
@@ -169,7 +169,7 @@ void RunSchedulePass(Script& s, SchedulePass pass) {
     if (!line.empty()) s.Log(row.line_shows_mark ? std::string(line) + mark : std::string(line));
     if (row.action == Action::kPalace) {
       LeaveIceFireIsland(s);
-      RunPalaceEvent(s);
+      Journaled(s, ActivityKind::kEvent, row.event, {}, [&] { RunPalaceEvent(s); });
     } else {
       Join(s, row.event);
     }

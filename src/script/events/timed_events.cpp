@@ -50,10 +50,12 @@ void HuntFieldBossesNow(Script& s) {
   LeaveTimedEvent(s);
   LeaveDungeon(s);
   LeaveBorderMapAndPanels(s);
-  HuntFieldBosses(s);
-  s.Log("发现野外首领可击杀");
-  Delay(s, 600);
-  KillChosenFieldBoss(s);
+  Journaled(s, ActivityKind::kBoss, "野外首领", "野外", [&] {
+    HuntFieldBosses(s);
+    s.Log("发现野外首领可击杀");
+    Delay(s, 600);
+    KillChosenFieldBoss(s);
+  });
 }
 
 }  // namespace

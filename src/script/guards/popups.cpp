@@ -90,9 +90,11 @@ static_assert(kPopups[kBorderMapRow - 1].act.code == BorderSmallMap);
 
 void ClearPopups(Script& s) {
   s.Log("查看是否有游戏提示弹窗。。如发现脚本将自动处理。。请不要手动干扰、、、");
+  SearchesAside aside(s);
   Delay(s, 200);
   for (size_t row = 1; row <= std::size(kPopups); ++row) {
-    guards::Run(s, kPopups[row - 1]);
+    if (guards::Run(s, kPopups[row - 1]) && s.journal())
+      s.journal()->PopupClosed(kPopups[row - 1].pattern);
     if (row == kBorderMapRow) s.Log("离开当前地图");
   }
   CloseStrongerList(s);

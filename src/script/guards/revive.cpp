@@ -49,7 +49,16 @@ bool ReviveButtonsShow(Script& s) {
   return FindColor(s, kReviveButtons, kReviveButtonsColor).x > 0;
 }
 
+// The journal hears of each death dialog seen and each revive button pressed.
+void NoteDeath(Script& s) {
+  if (Journal* j = s.journal()) j->Death();
+}
+void NoteRevived(Script& s, Point button) {
+  if (Journal* j = s.journal()) j->Revived(button.y == kOnTheSpot.y ? "原地复活" : "复活点复活");
+}
+
 void Press(Script& s, Point button) {
+  NoteRevived(s, button);
   ClickAt(s, button.x, button.y);
   Delay(s, 1000);
 }
@@ -67,6 +76,7 @@ void UnfoldWorkAreaMap(Script& s, std::string_view maps, std::string_view log) {
 
 void ReviveAs(Script& s, const Form& form) {
   if (!DeathDialogShows(s)) return;
+  NoteDeath(s);
   s.Log(form.log);
   // Without the buttons nothing is pressed; the caller's next look at the dialog tries again.
   // The map is unfolded all the same.
@@ -110,7 +120,9 @@ bool PressReviveByOptions(Script& s) {
 
 bool ReviveNormally(Script& s, int wait_ms) {
   if (!DeathDialogShows(s)) return false;
+  NoteDeath(s);
   s.Log(kNormalReviveLog);
+  NoteRevived(s, kAtRevivalPoint);
   ClickAt(s, kAtRevivalPoint.x, kAtRevivalPoint.y);
   Delay(s, wait_ms);
   return true;
@@ -118,6 +130,7 @@ bool ReviveNormally(Script& s, int wait_ms) {
 
 bool ReviveNormallyWhenOffered(Script& s, std::string_view log) {
   if (!DeathDialogShows(s)) return false;
+  NoteDeath(s);
   s.Log(log);
   if (ReviveButtonsShow(s)) Press(s, kAtRevivalPoint);
   return true;

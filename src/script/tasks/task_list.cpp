@@ -363,13 +363,16 @@ void DispatchTaskList(Script& s) {
     if (!s.On(section.key) && (section.other_key.empty() || !s.On(section.other_key))) continue;
     FindResult entry = FindStrFast(s, kTaskList, section.title, kTitle);
     if (!found(entry)) continue;
-    section.run(s, {entry.x, entry.y});
+    Journaled(s, ActivityKind::kTask, OptionTitle(section.key), {}, [&] {
+      section.run(s, {entry.x, entry.y});
+    });
   }
 
   // A farming mode ends only by handing back, so at most one of them runs in a pass.
-  if (s.On("单选框_冰火岛挂机")) IceFireIsland(s);
-  if (s.On("单选框_野外挂机")) FieldFarming(s);
-  if (s.On("单选框_炼魂")) SoulRefining(s);
+  constexpr ActivityKind kFarm = ActivityKind::kFarming;
+  if (s.On("单选框_冰火岛挂机")) Journaled(s, kFarm, "冰火岛挂机", {}, [&] { IceFireIsland(s); });
+  if (s.On("单选框_野外挂机")) Journaled(s, kFarm, "野外挂机", {}, [&] { FieldFarming(s); });
+  if (s.On("单选框_炼魂")) Journaled(s, kFarm, "炼魂", {}, [&] { SoulRefining(s); });
 }
 
 void RunTaskList(Script& s, void (*pass)(Script&)) {
@@ -378,7 +381,7 @@ void RunTaskList(Script& s, void (*pass)(Script&)) {
       pass(s);
       return;
     } catch (const HandBackSignal&) {
-      if (s.on_hand_back) s.on_hand_back();
+      s.NoteHandBack();
     }
   }
 }

@@ -1,0 +1,55 @@
+// The report over a week of journals of eight instances: a farming day's shape (a pass every
+// two and a half minutes: begin, end, hand-back), read, replayed and written as text and page.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report/report.h"
+
+namespace {
+
+std::string Week(int instances) {
+  std::string out;
+  char t[64];
+  for (int i = 0; i < instances; ++i) {
+    const std::string head = "\",\"instance\":\"号" + std::to_string(i + 1) + "\",";
+    for (int day = 14; day < 21; ++day) {
+      for (int pass = 0; pass < 24 * 60 * 2 / 5; ++pass) {
+        const int s = pass * 150;
+        std::snprintf(t, sizeof t, "2026-12-%02d %02d:%02d:%02d.000", day, s / 3600, s / 60 % 60,
+                      s % 60);
+        out += std::string("{\"t\":\"") + t + head +
+               "\"event\":\"begin\",\"kind\":\"farming\",\"name\":\"野外挂机\"}\n";
+        std::snprintf(t, sizeof t, "2026-12-%02d %02d:%02d:%02d.000", day, (s + 148) / 3600,
+                      (s + 148) / 60 % 60, (s + 148) % 60);
+        out += std::string("{\"t\":\"") + t + head +
+               "\"event\":\"end\",\"kind\":\"farming\",\"name\":\"野外挂机\",\"how\":"
+               "\"handback\",\"ms\":148000}\n";
+        out += std::string("{\"t\":\"") + t + head + "\"event\":\"handback\"}\n";
+      }
+    }
+  }
+  return out;
+}
+
+void BM_ReportWeek(benchmark::State& state) {
+  const std::string journals = Week(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    qelvo::report::Builder b;
+    std::istringstream in(journals);
+    b.Read(in);
+    const qelvo::report::Report r = b.Finish();
+    std::ostringstream text, page;
+    qelvo::report::WriteText(r, text);
+    qelvo::report::WriteHtml(r, page);
+    benchmark::DoNotOptimize(page.str().size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(journals.size()));
+}
+BENCHMARK(BM_ReportWeek)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,33 @@
+// The report on a terminal: one block per instance and day.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "report/report.h"
+
+namespace qelvo::report {
+
+void WriteText(const Report& r, std::ostream& out) {
+  if (r.days.empty()) out << "没有可报告的运行记录\n";
+  for (const Day& d : r.days) {
+    out << d.instance << "  " << d.date << "  运行 " << Duration(d.run_ms) << "\n";
+    std::vector<std::pair<std::string, int64_t>> by_time(d.activity_ms.begin(),
+                                                         d.activity_ms.end());
+    std::stable_sort(by_time.begin(), by_time.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    out << "  各项用时\n";
+    for (const auto& [label, ms] : by_time) out << "    " << Duration(ms) << "  " << label << "\n";
+    out << "  完成任务 " << d.tasks_done << "  参加活动 " << d.events_joined << "  击杀首领";
+    if (d.kills_by_family.empty()) out << " 0";
+    for (const auto& [family, n] : d.kills_by_family) out << " " << family << " " << n;
+    out << "\n";
+    out << "  死亡 " << d.deaths << "  关闭弹窗 " << d.popups_closed << "  交回任务列表 "
+        << d.hand_backs << "  停止 " << d.stops << "  看门狗 " << d.watchdog_actions << "\n";
+    out << "  最长无点击无按键 " << Duration(d.longest_quiet_ms);
+    if (!d.longest_quiet_from.empty()) out << "（" << d.longest_quiet_from << " 起）";
+    out << "\n\n";
+  }
+  if (r.bad_lines > 0) out << "跳过 " << r.bad_lines << " 行不是运行记录的内容\n";
+}
+
+}  // namespace qelvo::report

@@ -1,0 +1,128 @@
+// The watchdog: when it acts, what it says and keeps, and when it stops the run instead.
+#include "app/watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/ini.h"
+#include "core/scratch_dir.h"
+
+namespace qelvo {
+namespace {
+
+struct Lines : LogSink {
+  void AppendLog(std::string_view message) override { lines.emplace_back(message); }
+  std::vector<std::string> lines;
+};
+
+TEST(WatchdogSettingsTest, MinutesFromTheSettingsFile) {
+  test::ScratchDir dir;
+  const auto file = dir / "qelvo-pilot.ini";
+  EXPECT_EQ(ReadWatchdogMinutes(file), 10);  // no file
+  const struct {
+    const char* value;
+    int minutes;
+  } cases[] = {{"0", 0}, {"25", 25}, {" 7 ", 7}, {"", 10}, {"abc", 10}, {"-3", 10}, {"5m", 10}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(IniWrite(file, "看门狗", "分钟", c.value));
+    EXPECT_EQ(ReadWatchdogMinutes(file), c.minutes) << c.value;
+  }
+}
+
+class WatchdogTest : public ::testing::Test {
+ protected:
+  WatchdogTest() : clock(FromLocalTime(2026, 12, 14, 21, 0, 0)), tail(log, clock) {}
+
+  RunWatch Make(int minutes) {
+    RunWatch::Settings s;
+    s.minutes = minutes;
+    s.evidence_dir = dir / "evidence";
+    s.save_frame = [this](const std::filesystem::path& png) {
+      frames.push_back(png.filename().string());
+      return true;
+    };
+    return RunWatch(clock, tail, nullptr, &tail, s);
+  }
+  void Pass(int64_t ms) { clock.Advance(ms); }
+
+  test::ScratchDir dir;
+  VirtualClock clock;
+  Lines log;
+  LogTail tail;
+  std::vector<std::string> frames;
+};
+
+TEST_F(WatchdogTest, HandsBackAfterTheSetTimeSayingWhatItWaitedForAndKeepingTheEvidence) {
+  RunWatch watch = Make(10);
+  for (int i = 1; i <= 250; ++i) tail.AppendLog("第" + std::to_string(i) + "行");
+  watch.Input();
+  watch.Search("FindStrFast", {869, 0, 1082, 57}, "魔教秘境");
+  Pass(10 * 60 * 1000 - 1);
+  watch.Wait();  // not yet
+  Pass(1);
+  EXPECT_THROW(watch.Wait(), HandBackSignal);
+  EXPECT_FALSE(watch.stopped_run());
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines.back(),
+            "看门狗：10分钟没有点击、按键或交回任务列表，一直在等 FindStrFast 869,0,1082,57 "
+            "“魔教秘境”，证据存于 evidence/2026-12-14_21-10-00；交回任务列表");
+  std::ifstream evidence(dir / "evidence" / "2026-12-14_21-10-00.log");
+  std::vector<std::string> kept;
+  for (std::string line; std::getline(evidence, line);) kept.push_back(line);
+  ASSERT_EQ(kept.size(), 200u);
+  EXPECT_EQ(
+      kept.front(),
+      "[21:0:0]脚本正在运行中，，，请不要手动干涉！！！！检测人物当前状态中------------第51行");
+  EXPECT_EQ(
+      kept.back(),
+      "[21:0:0]脚本正在运行中，，，请不要手动干涉！！！！检测人物当前状态中------------第250行");
+  EXPECT_EQ(frames, std::vector<std::string>{"2026-12-14_21-10-00.png"});
+
+  // The time counts afresh from the action; a hand-back is progress too.
+  Pass(9 * 60 * 1000);
+  watch.HandedBack();
+  Pass(9 * 60 * 1000);
+  watch.Wait();
+}
+
+TEST_F(WatchdogTest, TheThirdActionWithinAnHourStopsTheRun) {
+  RunWatch watch = Make(10);
+  watch.Input();
+  for (int i = 1; i <= 2; ++i) {
+    Pass(10 * 60 * 1000);
+    EXPECT_THROW(watch.Wait(), HandBackSignal) << i;
+  }
+  Pass(10 * 60 * 1000);
+  EXPECT_THROW(watch.Wait(), StopSignal);
+  EXPECT_TRUE(watch.stopped_run());
+  EXPECT_NE(log.lines.back().find("一小时内已是第3次，游戏停在脚本离不开的状态，停止运行"),
+            std::string::npos)
+      << log.lines.back();
+}
+
+TEST_F(WatchdogTest, ActionsMoreThanAnHourApartOnlyHandBack) {
+  RunWatch watch = Make(25);
+  watch.Input();
+  for (int i = 1; i <= 5; ++i) {
+    Pass(31 * 60 * 1000);
+    EXPECT_THROW(watch.Wait(), HandBackSignal) << i;
+  }
+  EXPECT_FALSE(watch.stopped_run());
+}
+
+TEST_F(WatchdogTest, QuietBeforeTheFirstInputAndWhenOff) {
+  RunWatch waiting = Make(10);  // polling for the game window: no input yet
+  Pass(60 * 60 * 1000);
+  waiting.Wait();
+  RunWatch off = Make(0);
+  off.Input();
+  Pass(60 * 60 * 1000);
+  off.Wait();
+  EXPECT_TRUE(log.lines.empty());
+}
+
+}  // namespace
+}  // namespace qelvo

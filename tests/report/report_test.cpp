@@ -1,0 +1,126 @@
+// The report of journals: time per activity counted once for the innermost one, the counts, the
+// day split at midnight, and a page that stands alone.
+#include "report/report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace qelvo::report {
+namespace {
+
+std::string L(const char* t, const char* instance, const char* rest) {
+  return std::string("{\"t\":\"") + t + "\",\"instance\":\"" + instance + "\"," + rest + "}\n";
+}
+
+Report Build(const std::vector<std::string>& journals) {
+  Builder b;
+  for (const std::string& j : journals) {
+    std::istringstream in(j);
+    b.Read(in);
+  }
+  return b.Finish();
+}
+
+// One morning of instance 甲: a ring task interrupted by a border boss trip with a death and a
+// kill, then farming until a stop.
+const std::string kMorning =
+    L("2026-12-14 09:00:00.000", "甲", R"("event":"run_start","why":"start")") +
+    L("2026-12-14 09:01:00.000", "甲", R"("event":"begin","kind":"task","name":"日常任务")") +
+    L("2026-12-14 09:03:00.000", "甲",
+      R"("event":"begin","kind":"boss","name":"掌门师太","family":"边境")") +
+    L("2026-12-14 09:04:00.000", "甲", R"("event":"death")") +
+    L("2026-12-14 09:04:10.000", "甲", R"("event":"revive","how":"复活点复活")") +
+    L("2026-12-14 09:05:00.000", "甲", R"("event":"kill","boss":"掌门师太","family":"边境")") +
+    L("2026-12-14 09:06:00.000", "甲",
+      R"("event":"end","kind":"boss","name":"掌门师太","family":"边境","how":"handback","ms":180000})") +
+    L("2026-12-14 09:06:00.000", "甲",
+      R"("event":"end","kind":"task","name":"日常任务","how":"handback","ms":300000})") +
+    L("2026-12-14 09:06:00.000", "甲", R"("event":"handback")") +
+    L("2026-12-14 09:06:30.000", "甲", R"("event":"popup","name":"背包.bmp")") +
+    L("2026-12-14 09:07:00.000", "甲", R"("event":"begin","kind":"farming","name":"野外挂机")") +
+    L("2026-12-14 09:20:00.000", "甲",
+      R"("event":"quiet","from":"2026-12-14 09:08:00.000","ms":720000)") +
+    L("2026-12-14 09:30:00.000", "甲",
+      R"("event":"end","kind":"farming","name":"野外挂机","how":"stop","ms":1380000})") +
+    L("2026-12-14 09:30:00.000", "甲", R"("event":"run_stop","why":"stop")");
+
+TEST(ReportTest, TimeGoesToTheInnermostActivityAndCountsAreTaken) {
+  const Report r = Build({kMorning});
+  ASSERT_EQ(r.days.size(), 1u);
+  const Day& d = r.days[0];
+  EXPECT_EQ(d.instance, "甲");
+  EXPECT_EQ(d.date, "2026-12-14");
+  EXPECT_EQ(d.run_ms, 30 * 60 * 1000);
+  EXPECT_EQ(d.activity_ms.at("任务列表"), (60 + 60) * 1000);
+  EXPECT_EQ(d.activity_ms.at("任务·日常任务"), 120 * 1000);
+  EXPECT_EQ(d.activity_ms.at("首领·边境·掌门师太"), 180 * 1000);
+  EXPECT_EQ(d.activity_ms.at("挂机·野外挂机"), 23 * 60 * 1000);
+  EXPECT_EQ(d.tasks_done, 1);
+  EXPECT_EQ(d.kills_by_family, (std::map<std::string, int>{{"边境", 1}}));
+  EXPECT_EQ(d.deaths, 1);
+  EXPECT_EQ(d.popups_closed, 1);
+  EXPECT_EQ(d.hand_backs, 1);
+  EXPECT_EQ(d.stops, 1);
+  EXPECT_EQ(d.longest_quiet_ms, 720000);
+  EXPECT_EQ(d.longest_quiet_from, "09:08:00");
+  // Bands in order, the task's band split by the trip.
+  std::vector<std::string> bands;
+  for (const Band& b : d.bands) bands.push_back(b.label);
+  EXPECT_EQ(bands, (std::vector<std::string>{"任务列表", "任务·日常任务", "首领·边境·掌门师太",
+                                             "任务列表", "挂机·野外挂机"}));
+  ASSERT_EQ(d.marks.size(), 2u);
+  EXPECT_EQ(d.marks[0].kind, "death");
+  EXPECT_EQ(d.marks[1].kind, "kill");
+}
+
+TEST(ReportTest, DaysSplitAtMidnightInstancesApartFilesInAnyOrderAndJunkSkipped) {
+  const std::string late =
+      L("2026-12-14 23:30:00.000", "乙", R"("event":"run_start","why":"button")") +
+      L("2026-12-14 23:40:00.000", "乙", R"("event":"begin","kind":"event","name":"魔教秘境")");
+  const std::string next =
+      L("2026-12-15 00:20:00.000", "乙",
+        R"("event":"watchdog","action":"handback","evidence":"evidence/x","within_hour":1)") +
+      L("2026-12-15 00:20:00.000", "乙",
+        R"("event":"end","kind":"event","name":"魔教秘境","how":"handback","ms":2400000})") +
+      "not json\n{\"t\":\"yesterday\",\"event\":\"death\"}\n" +
+      L("2026-12-15 00:30:00.000", "乙", R"("event":"run_stop","why":"returned")");
+  const Report r = Build({next, kMorning, late});
+  ASSERT_EQ(r.days.size(), 3u);
+  EXPECT_EQ(r.bad_lines, 2);
+  const Day& d14 = r.days[0];  // 乙 sorts before 甲
+  const Day& d15 = r.days[1];
+  EXPECT_EQ(d14.instance + d14.date, "乙2026-12-14");
+  EXPECT_EQ(d14.activity_ms.at("活动·魔教秘境"), 20 * 60 * 1000);
+  EXPECT_EQ(d14.events_joined, 1);
+  EXPECT_EQ(d15.activity_ms.at("活动·魔教秘境"), 20 * 60 * 1000);
+  EXPECT_EQ(d15.activity_ms.at("任务列表"), 10 * 60 * 1000);
+  EXPECT_EQ(d15.watchdog_actions, 1);
+  EXPECT_EQ(d15.stops, 0);
+  EXPECT_EQ(d15.bands.front().from, 0);
+}
+
+TEST(ReportTest, ThePageStandsAloneAndEscapesNames) {
+  const Report r = Build(
+      {kMorning + L("2026-12-14 10:00:00.000", "<b>&x", R"("event":"run_start","why":"start")") +
+       L("2026-12-14 10:00:05.000", "<b>&x", R"("event":"handback")")});
+  std::ostringstream page;
+  WriteHtml(r, page);
+  const std::string html = page.str();
+  EXPECT_NE(html.find("id=\"timeline-0\""), std::string::npos);
+  EXPECT_NE(html.find("id=\"timeline-1\""), std::string::npos);
+  EXPECT_NE(html.find("&lt;b&gt;&amp;x"), std::string::npos);
+  EXPECT_EQ(html.find("<b>&x"), std::string::npos);
+  // Nothing is fetched: no outside address, no linked file.
+  EXPECT_EQ(html.find("http"), std::string::npos);
+  EXPECT_EQ(html.find(" src="), std::string::npos);
+  EXPECT_EQ(html.find("<link"), std::string::npos);
+  std::ostringstream text;
+  WriteText(r, text);
+  EXPECT_NE(text.str().find("甲  2026-12-14  运行 0:30:00"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("最长无点击无按键 0:12:00（09:08:00 起）"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qelvo::report
