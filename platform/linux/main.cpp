@@ -1,5 +1,5 @@
 // qelvo-pilot on Linux: the tools around the game script.
-//   qelvo-pilot sim [--trace] [--seed N] SCENARIO.json
+//   qelvo-pilot sim [--trace] [--seed N] [--pixels] SCENARIO.json
 //   qelvo-pilot instance --run-dir DIR [--scenario FILE]
 //   qelvo-pilot login --run-dir DIR --instance NAME
 #include <fstream>
@@ -14,7 +14,7 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] SCENARIO.json\n"
+  std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] [--pixels] SCENARIO.json\n"
                "       qelvo-pilot instance --run-dir DIR [--scenario FILE]\n"
                "       qelvo-pilot login --run-dir DIR --instance NAME [--ca-file FILE]\n";
   return 2;
@@ -27,6 +27,8 @@ int Sim(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--trace") {
       settings.trace = true;
+    } else if (a == "--pixels") {
+      settings.pixels = true;
     } else if (a == "--seed") {
       if (i + 1 >= argc) return Usage();
       std::string v = argv[++i];

@@ -13,6 +13,7 @@ namespace qelvo::sim {
 struct RunSettings {
   bool trace = false;
   std::optional<uint32_t> seed;  // overrides the scenario's
+  bool pixels = false;           // answer the searches from the scene drawn as pixels
 };
 
 // Checks the routine and its arguments (ScenarioError when they do not fit, before anything
