@@ -2,6 +2,8 @@
 //   qelvo-pilot sim [--trace] [--seed N] [--pixels] SCENARIO.json
 //   qelvo-pilot instance --run-dir DIR [--scenario FILE]
 //   qelvo-pilot login --run-dir DIR --instance NAME
+//   qelvo-pilot probe SCREENSHOT [--res DIR] [--dict FILE] [ROUTINE ARGS...]
+//   qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD | dict list DICT
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,13 +12,17 @@
 #include "instance_command.h"
 #include "login_command.h"
 #include "sim/runner.h"
+#include "vision_commands.h"
 
 namespace {
 
 int Usage() {
   std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] [--pixels] SCENARIO.json\n"
                "       qelvo-pilot instance --run-dir DIR [--scenario FILE]\n"
-               "       qelvo-pilot login --run-dir DIR --instance NAME [--ca-file FILE]\n";
+               "       qelvo-pilot login --run-dir DIR --instance NAME [--ca-file FILE]\n"
+               "       qelvo-pilot probe SCREENSHOT [--res DIR] [--dict FILE] [ROUTINE ARGS...]\n"
+               "       qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD\n"
+               "       qelvo-pilot dict list DICT\n";
   return 2;
 }
 
@@ -79,5 +85,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "sim") return Sim(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "instance") return qelvo::InstanceCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "login") return qelvo::LoginCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "probe") return qelvo::ProbeCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "dict") return qelvo::DictCommand(argc, argv);
   return Usage();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "automation/plugin_table.h"
 #include "core/clock.h"
 #include "script/script.h"
+#include "sim/pixel_plugin.h"
 #include "sim/scene.h"
 #include "sim/sim_plugin.h"
 
@@ -138,6 +140,11 @@ class SceneFixture {
       Record(kind, detail);
     };
     if (make) return make(clock_, std::move(screen), std::move(rules), std::move(record));
+    // The whole suite runs a second time with the scenes drawn as pixels.
+    const char* pixels = std::getenv("QELVO_PIXELS");
+    if (pixels && *pixels)
+      return std::make_shared<sim::PixelPlugin>(clock_, std::move(screen), std::move(rules),
+                                                std::move(record), sim::PrintOverlapToStderr);
     return std::make_shared<sim::SimPlugin>(clock_, std::move(screen), std::move(rules),
                                             std::move(record));
   }
