@@ -47,7 +47,9 @@ TEST(EngineChoiceTest, SettingPluginAndOwnEngineDecideTogether) {
     EXPECT_EQ(got, c.want) << where;
     EXPECT_EQ(log, c.log) << where;
     // Ours always: no plugin object is made for nothing.
-    if (c.setting && std::string(c.setting) == "自带" && c.has_own) EXPECT_EQ(made, 0);
+    if (c.setting && std::string(c.setting) == "自带" && c.has_own) {
+      EXPECT_EQ(made, 0);
+    }
   }
 }
 

@@ -16,7 +16,7 @@ struct Output {
   std::string out;
 };
 
-Output Run(const std::string& args) {
+Output RunTool(const std::string& args) {
   const std::string cmd = std::string(QELVO_BINARY) + " " + args + " 2>&1";
   Output r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
@@ -35,21 +35,21 @@ TEST(ToolsCliTest, DictAddCutsTheWordAndListShowsIt) {
   const std::string bmp = (dir.path() / "shot.bmp").string();
   test::WriteBytes(bmp, EncodeBmp(shot));
   const std::string dict = (dir.path() / "qelvo.txt").string();
-  Output add = Run("dict add '" + dict + "' '" + bmp + "' 0 0 20 10 ffffff-000000 一");
+  Output add = RunTool("dict add '" + dict + "' '" + bmp + "' 0 0 20 10 ffffff-000000 一");
   ASSERT_EQ(add.status, 0) << add.out;
   EXPECT_EQ(add.out, "一\t3\t2\tc4\n");
-  Output list = Run("dict list '" + dict + "'");
+  Output list = RunTool("dict list '" + dict + "'");
   EXPECT_EQ(list.status, 0) << list.out;
   EXPECT_EQ(list.out, "一\t3x2\n  ##.\n  ..#\n1 glyphs\n");
   // A crop without the colour adds nothing.
-  EXPECT_EQ(Run("dict add '" + dict + "' '" + bmp + "' 0 0 4 4 ffffff-000000 二").status, 1);
+  EXPECT_EQ(RunTool("dict add '" + dict + "' '" + bmp + "' 0 0 4 4 ffffff-000000 二").status, 1);
 }
 
 TEST(ToolsCliTest, ProbePrintsEverySearchAndRefusesWhatIsNoPicture) {
   test::ScratchDir dir;
   const std::string bmp = (dir.path() / "shot.bmp").string();
   test::WriteBytes(bmp, EncodeBmp(Image(1100, 650, Rgb(10, 20, 30))));
-  const Output probe = Run("probe '" + bmp + "' --res '" + dir.path().string() + "'");
+  const Output probe = RunTool("probe '" + bmp + "' --res '" + dir.path().string() + "'");
   ASSERT_EQ(probe.status, 0) << probe.out;
   EXPECT_NE(probe.out.find("FindPic\t"), std::string::npos);
   EXPECT_NE(probe.out.find("\t-1,-1\n"), std::string::npos);
@@ -57,10 +57,10 @@ TEST(ToolsCliTest, ProbePrintsEverySearchAndRefusesWhatIsNoPicture) {
 
   const std::string text = (dir.path() / "notes.png").string();
   test::WriteBytes(text, "just some text");
-  const Output bad = Run("probe '" + text + "'");
+  const Output bad = RunTool("probe '" + text + "'");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.out.find("not a picture"), std::string::npos) << bad.out;
-  const Output lying = Run("probe '" + bmp.substr(0, bmp.size()) + "x'");
+  const Output lying = RunTool("probe '" + bmp.substr(0, bmp.size()) + "x'");
   EXPECT_EQ(lying.status, 2);
 }
 
