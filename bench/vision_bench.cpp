@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -191,12 +192,17 @@ void BM_ClearPopupsPassOnFrame(benchmark::State& state) {
   AllOptions options;
   NoMarks marks;
   Script s(table, window, clock, stop, log, options, marks);
+  // Processor time of this thread: the machine may be busy with other work.
+  auto cpu_us = [] {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+  };
   std::vector<double> us;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpu_us();
     ClearPopups(s);
-    us.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    us.push_back(cpu_us() - t0);
   }
   std::sort(us.begin(), us.end());
   state.counters["median_us"] = us[us.size() / 2];
@@ -309,7 +315,8 @@ int main(int argc, char** argv) {
     std::printf("  OpenCV matchTemplate / FindPic: %.1f (target at least 50)\n", cv_us / pic_us);
   const double median = Find(reporter.counters, "BM_ClearPopupsPassOnFrame:median_us");
   if (median > 0)
-    std::printf("  ClearPopups pass on a frame: median %.1f us (target under 1000)\n", median);
+    std::printf("  ClearPopups pass on a frame: median %.1f us of processor time (target under 1000)\n",
+                median);
   const double before = Find(reporter.counters, "BM_TenMillionSearches:rss_before_kb");
   const double after = Find(reporter.counters, "BM_TenMillionSearches:rss_after_kb");
   if (before > 0)

@@ -45,15 +45,17 @@ int FirstPicInRow(const Frame& f, int y, int x0, int x1, const Template& t, uint
   if (allowed == 0) {
     // Every pixel must agree: look for the first one with the row scan, then check the rest.
     const Template::Px& a = pts[0];
-    const ColorRange range = RangeAround(a.color, delta);
-    const uint32_t* row = f.Row(y + a.dy) + a.dx;
+    const Template::Px& b = pts.size() > 1 ? pts[1] : pts[0];
+    const ColorRange ra = RangeAround(a.color, delta), rb = RangeAround(b.color, delta);
+    const uint32_t* row_a = f.Row(y + a.dy) + a.dx;
+    const uint32_t* row_b = f.Row(y + b.dy) + b.dx;
     int x = x0;
     while (x <= x1) {
-      const int i = FirstInRange(row + x, x1 - x + 1, range);
+      const int i = FirstInBoth(row_a + x, row_b + x, x1 - x + 1, ra, rb);
       if (i < 0) return -1;
       x += i;
       bool ok = true;
-      for (size_t k = 1; k < pts.size() && ok; ++k)
+      for (size_t k = 2; k < pts.size() && ok; ++k)
         ok = Near(f.At(x + pts[k].dx, y + pts[k].dy), pts[k].color, delta);
       if (ok) return x;
       ++x;
@@ -87,15 +89,7 @@ Mask MaskOf(const Frame& f, int x0, int y0, int x1, int y1, const ColorSpec& spe
   for (int y = 0; y < m.height; ++y) {
     const uint32_t* row = f.Row(y0 + y) + x0;
     uint8_t* out = m.bits.data() + size_t(y) * m.width;
-    for (const ColorRange& r : spec.ranges) {
-      int x = 0;
-      while (x < m.width) {
-        const int i = FirstInRange(row + x, m.width - x, r);
-        if (i < 0) break;
-        out[x + i] = 1;
-        x += i + 1;
-      }
-    }
+    for (const ColorRange& r : spec.ranges) MarkInRange(row, m.width, r, out);
   }
   return m;
 }
@@ -155,6 +149,15 @@ Template::Template(Image image) : image_(std::move(image)) {
     auto best = std::max_element(points_.begin(), points_.end(),
                                  [&](const Px& a, const Px& b) { return far(a) < far(b); });
     std::iter_swap(points_.begin(), best);
+    // The second pixel looked at first is the one most unlike the first of them.
+    auto far2 = [&](const Px& p) {
+      const uint32_t a = points_[0].color, b = p.color;
+      return std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) +
+             std::abs(Blue(a) - Blue(b));
+    };
+    auto second = std::max_element(points_.begin() + 1, points_.end(),
+                                   [&](const Px& a, const Px& b) { return far2(a) < far2(b); });
+    std::iter_swap(points_.begin() + 1, second);
   }
 }
 
