@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <random>
@@ -315,8 +315,9 @@ int main(int argc, char** argv) {
     std::printf("  OpenCV matchTemplate / FindPic: %.1f (target at least 50)\n", cv_us / pic_us);
   const double median = Find(reporter.counters, "BM_ClearPopupsPassOnFrame:median_us");
   if (median > 0)
-    std::printf("  ClearPopups pass on a frame: median %.1f us of processor time (target under 1000)\n",
-                median);
+    std::printf(
+        "  ClearPopups pass on a frame: median %.1f us of processor time (target under 1000)\n",
+        median);
   const double before = Find(reporter.counters, "BM_TenMillionSearches:rss_before_kb");
   const double after = Find(reporter.counters, "BM_TenMillionSearches:rss_after_kb");
   if (before > 0)

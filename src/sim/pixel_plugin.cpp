@@ -111,6 +111,7 @@ struct PixelPlugin::Layers {
   std::function<void(std::string_view)> overlap;
   std::set<std::string> told;
   std::vector<Thing> screen;
+  bool touching = false;  // some things on screen now touch
   Layer pics{Thing::Kind::kPic};
   Layer texts{Thing::Kind::kText};
   Layer colors{Thing::Kind::kColor};
@@ -134,6 +135,7 @@ struct PixelPlugin::Layers {
   }
 
   void ReportOverlaps() {
+    touching = false;
     std::vector<size_t> idx;
     for (size_t i = 0; i < screen.size(); ++i)
       if (Drawable(screen[i])) idx.push_back(i);
@@ -148,6 +150,7 @@ struct PixelPlugin::Layers {
         const size_t first = std::min(idx[i], idx[j]), second = std::max(idx[i], idx[j]);
         std::string line =
             "overlap " + Describe(screen[first]) + " and " + Describe(screen[second]);
+        touching = true;
         if (told.insert(line).second && overlap) overlap(line);
       }
     }
@@ -272,9 +275,16 @@ PixelPlugin::PixelPlugin(VirtualClock& clock, std::vector<Thing> screen, std::ve
 
 PixelPlugin::~PixelPlugin() = default;
 
+bool PixelPlugin::BySymbols() {
+  layers_->Update(Screen());
+  return symbols_when_touching_ && layers_->touching;
+}
+
 int PixelPlugin::FindPic(int x1, int y1, int x2, int y2, const std::string& pictures,
                          const std::string& delta_color, float similarity, int, int& x, int& y) {
-  layers_->Update(Screen());
+  if (BySymbols())
+    return SimPlugin::FindPic(x1, y1, x2, y2, pictures, delta_color, similarity, 0, x, y);
+  CountSearch();
   std::vector<const vision::Template*> list;
   for (const std::string& name : vision::SplitList(pictures))
     list.push_back(layers_->alphabet.Template(name));
@@ -289,7 +299,8 @@ int PixelPlugin::FindPic(int x1, int y1, int x2, int y2, const std::string& pict
 
 int PixelPlugin::FindStrFast(int x1, int y1, int x2, int y2, const std::string& text,
                              const std::string& color, float similarity, int& x, int& y) {
-  layers_->Update(Screen());
+  if (BySymbols()) return SimPlugin::FindStrFast(x1, y1, x2, y2, text, color, similarity, x, y);
+  CountSearch();
   const vision::ColorSpec spec = vision::ParseColorSpec(color);
   layers_->Searching(layers_->texts, spec);
   const std::vector<const vision::Glyph*> glyphs =
@@ -304,7 +315,8 @@ int PixelPlugin::FindStrFast(int x1, int y1, int x2, int y2, const std::string& 
 
 int PixelPlugin::FindColor(int x1, int y1, int x2, int y2, const std::string& color,
                            float similarity, int, int& x, int& y) {
-  layers_->Update(Screen());
+  if (BySymbols()) return SimPlugin::FindColor(x1, y1, x2, y2, color, similarity, 0, x, y);
+  CountSearch();
   const vision::ColorSpec spec = vision::ParseColorSpec(color);
   layers_->Searching(layers_->colors, spec);
   auto s = layers_->First(layers_->colors, similarity, x1, y1, x2, y2, [&](const vision::Frame& f) {
@@ -317,7 +329,8 @@ int PixelPlugin::FindColor(int x1, int y1, int x2, int y2, const std::string& co
 
 std::string PixelPlugin::Ocr(int x1, int y1, int x2, int y2, const std::string& color,
                              float similarity) {
-  layers_->Update(Screen());
+  if (BySymbols()) return SimPlugin::Ocr(x1, y1, x2, y2, color, similarity);
+  CountSearch();
   const vision::ColorSpec spec = vision::ParseColorSpec(color);
   Layers& l = *layers_;
   l.Searching(l.texts, spec);

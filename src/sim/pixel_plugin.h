@@ -26,6 +26,10 @@ class PixelPlugin : public SimPlugin {
               Recorder recorder = {}, std::function<void(std::string_view)> overlap = {});
   ~PixelPlugin() override;
 
+  // While things on screen touch, answer as the symbolic simulator does. For running a whole
+  // test suite with pixels: scenes that put things on each other are left to the symbols.
+  void AnswerTouchingScenesBySymbols() { symbols_when_touching_ = true; }
+
   int FindPic(int x1, int y1, int x2, int y2, const std::string& pictures,
               const std::string& delta_color, float similarity, int direction, int& x,
               int& y) override;
@@ -38,7 +42,9 @@ class PixelPlugin : public SimPlugin {
 
  private:
   struct Layers;
+  bool BySymbols();
   std::unique_ptr<Layers> layers_;
+  bool symbols_when_touching_ = false;
 };
 
 // The default overlap line printer: standard error.

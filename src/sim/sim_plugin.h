@@ -58,6 +58,10 @@ class SimPlugin : public Plugin {
   int64_t searches() const { return searches_; }
   Point pointer() const { return pointer_; }
 
+ protected:
+  // For searches answered elsewhere (the pixel simulation): counted like the plugin's own.
+  void CountSearch() { ++searches_; }
+
  private:
   struct Pending {
     int64_t moment;  // virtual ms since the start

@@ -72,8 +72,8 @@ __attribute__((target("avx2"))) void MarkAvx2(const uint32_t* row, int n, const 
   const __m256i ones = _mm256_set1_epi32(-1);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    const int mask = _mm256_movemask_ps(
-        _mm256_castsi256_ps(_mm256_cmpeq_epi32(In8(row + i, lo, hi), ones)));
+    const int mask =
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(In8(row + i, lo, hi), ones)));
     if (mask == 0) continue;
     uint64_t have;
     std::memcpy(&have, out + i, 8);
@@ -117,8 +117,7 @@ __attribute__((target("avx2"))) int FirstAvx2(const uint32_t* row, int n, const 
 }
 
 using ScanFn = int (*)(const uint32_t*, int, const ColorRange&);
-using BothFn = int (*)(const uint32_t*, const uint32_t*, int, const ColorRange&,
-                       const ColorRange&);
+using BothFn = int (*)(const uint32_t*, const uint32_t*, int, const ColorRange&, const ColorRange&);
 
 ScanFn Choose() {
   __builtin_cpu_init();

@@ -140,11 +140,15 @@ class SceneFixture {
       Record(kind, detail);
     };
     if (make) return make(clock_, std::move(screen), std::move(rules), std::move(record));
-    // The whole suite runs a second time with the scenes drawn as pixels.
+    // The whole suite runs a second time with the scenes drawn as pixels; scenes that put
+    // things on each other (on purpose, to test which one a search finds) keep their symbols.
     const char* pixels = std::getenv("QELVO_PIXELS");
-    if (pixels && *pixels)
-      return std::make_shared<sim::PixelPlugin>(clock_, std::move(screen), std::move(rules),
-                                                std::move(record), sim::PrintOverlapToStderr);
+    if (pixels && *pixels) {
+      auto plugin = std::make_shared<sim::PixelPlugin>(clock_, std::move(screen), std::move(rules),
+                                                       std::move(record));
+      plugin->AnswerTouchingScenesBySymbols();
+      return plugin;
+    }
     return std::make_shared<sim::SimPlugin>(clock_, std::move(screen), std::move(rules),
                                             std::move(record));
   }
