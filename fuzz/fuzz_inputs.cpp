@@ -1,6 +1,7 @@
 // One libFuzzer target for the text that reaches us from outside: URLs and pages from the
-// operator's servers, and the controller's ini files. Besides the sanitizers' checks it asserts
-// the properties the sign-in relies on.
+// operator's servers, the controller's ini files, and the template bitmaps and dictionary of the
+// resource directory. Besides the sanitizers' checks it asserts the properties the sign-in and
+// the searches rely on.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +11,9 @@
 #include <string_view>
 
 #include "core/ini.h"
+#include "core/text.h"
+#include "vision/bmp.h"
+#include "vision/dictionary.h"
 #include "web/http_request.h"
 #include "web/login.h"
 
@@ -82,6 +86,35 @@ void IniReadHolds(std::string_view bytes) {
   qelvo::IniRead(file, first.substr(eq == std::string_view::npos ? 0 : eq + 1), "k", "fallback");
 }
 
+// A template file: refused with a reason, or a picture of the size its header gives.
+void BmpHolds(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const qelvo::vision::Decoded d = qelvo::vision::DecodeBmp({data, bytes.size()});
+  Check(d.ok() == !d.image.empty(), "a picture exactly when not refused");
+  if (!d.ok()) return;
+  const qelvo::vision::Image& img = d.image;
+  Check(img.width >= 1 && img.height >= 1 && img.width <= 4096 && img.height <= 4096,
+        "sides from 1 to 4096");
+  Check(img.pixels.size() == size_t(img.width) * size_t(img.height), "one word a pixel");
+  const std::string again = qelvo::vision::EncodeBmp(img);
+  const qelvo::vision::Decoded d2 =
+      qelvo::vision::DecodeBmp({reinterpret_cast<const uint8_t*>(again.data()), again.size()});
+  Check(d2.ok() && d2.image.pixels == img.pixels, "a written picture reads back the same");
+}
+
+// A dictionary: broken lines are named and skipped, good ones give glyphs that write back.
+void DictionaryHolds(std::string_view text) {
+  const qelvo::vision::DictionaryText d = qelvo::vision::ParseDictionary(text);
+  for (const qelvo::vision::Glyph& g : d.glyphs) {
+    Check(g.width >= 1 && g.height >= 1 && g.width <= 256 && g.height <= 256, "glyph sides");
+    Check(g.bits.size() == size_t(g.width) * size_t(g.height), "one bit a pixel");
+    const qelvo::vision::DictionaryText again =
+        qelvo::vision::ParseDictionary(qelvo::Utf8ToGbk(qelvo::vision::FormatGlyph(g)));
+    Check(again.glyphs.size() == 1 && again.glyphs[0].bits == g.bits, "a glyph writes back");
+  }
+  for (const std::string& f : d.faults) Check(f.rfind("line ", 0) == 0, "faults name the line");
+}
+
 }  // namespace
 
 // The first byte picks the check, the rest is the input: the text conversions behind the sign-in
@@ -89,7 +122,7 @@ void IniReadHolds(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 6) {
     case 0:
       SplitUrlHolds(input);
       break;
@@ -99,8 +132,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2:
       SignInHolds(input);
       break;
-    default:
+    case 3:
       IniReadHolds(input);
+      break;
+    case 4:
+      BmpHolds(input);
+      break;
+    default:
+      DictionaryHolds(input);
       break;
   }
   return 0;

@@ -231,6 +231,9 @@ class RunPlatform : public virtual RunDirectoryPort, public virtual BrowserVisib
   virtual void CleanUpPage(int64_t browser) = 0;
   // A new plugin object for the plugin table.
   virtual std::shared_ptr<Plugin> CreatePlugin() = 0;
+  // A new object of our own recognition engine over the game window, where the platform has one
+  // (app/engine_choice.h decides between the two); null where it has none.
+  virtual std::shared_ptr<Plugin> CreateOwnEngine() { return nullptr; }
   // Shows the main window in its normal state.
   virtual void ShowNormal() = 0;
   // A message box with an OK button. May be called from the worker thread.

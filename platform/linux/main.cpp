@@ -1,8 +1,11 @@
 // qelvo-pilot on Linux: the tools around the game script.
-//   qelvo-pilot sim [--trace] [--seed N] [--journal FILE] [--watchdog MINUTES] SCENARIO.json
+//   qelvo-pilot sim [--trace] [--seed N] [--pixels] [--journal FILE] [--watchdog MINUTES]
+//       SCENARIO.json
 //   qelvo-pilot report JOURNAL... [--html FILE]
 //   qelvo-pilot instance --run-dir DIR [--scenario FILE]
 //   qelvo-pilot login --run-dir DIR --instance NAME
+//   qelvo-pilot probe SCREENSHOT [--res DIR] [--dict FILE] [ROUTINE ARGS...]
+//   qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD | dict list DICT
 #include <pthread.h>
 #include <signal.h>
 
@@ -16,15 +19,19 @@
 #include "login_command.h"
 #include "report_command.h"
 #include "sim_runner.h"
+#include "vision_commands.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] [--journal FILE] [--watchdog MINUTES] "
-               "SCENARIO.json\n"
+  std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] [--pixels] [--journal FILE] "
+               "[--watchdog MINUTES] SCENARIO.json\n"
                "       qelvo-pilot report JOURNAL... [--html FILE]\n"
                "       qelvo-pilot instance --run-dir DIR [--scenario FILE]\n"
-               "       qelvo-pilot login --run-dir DIR --instance NAME [--ca-file FILE]\n";
+               "       qelvo-pilot login --run-dir DIR --instance NAME [--ca-file FILE]\n"
+               "       qelvo-pilot probe SCREENSHOT [--res DIR] [--dict FILE] [ROUTINE ARGS...]\n"
+               "       qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD\n"
+               "       qelvo-pilot dict list DICT\n";
   return 2;
 }
 
@@ -53,6 +60,8 @@ int Sim(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--trace") {
       settings.trace = true;
+    } else if (a == "--pixels") {
+      settings.pixels = true;
     } else if (a == "--seed") {
       if (i + 1 >= argc) return Usage();
       std::string v = argv[++i];
@@ -115,5 +124,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "report") return qelvo::ReportCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "instance") return qelvo::InstanceCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "login") return qelvo::LoginCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "probe") return qelvo::ProbeCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "dict") return qelvo::DictCommand(argc, argv);
   return Usage();
 }

@@ -15,6 +15,7 @@
 #include "app/watchdog.h"
 #include "core/ini.h"
 #include "script/main_loop.h"
+#include "sim/pixel_plugin.h"
 #include "sim/routines.h"
 #include "sim/sim_plugin.h"
 
@@ -151,9 +152,13 @@ void RunScenario(const Scenario& sc, const RunSettings& settings, std::ostream& 
   for (const char* label : kMarkLabels) marks_before[label] = window.Caption(label);
 
   PluginTable table;
-  auto plugin = std::make_shared<SimPlugin>(
-      clock, sc.screen, sc.rules,
-      [&trace](const std::string& kind, const std::string& detail) { trace.Record(kind, detail); });
+  SimPlugin::Recorder record = [&trace](const std::string& kind, const std::string& detail) {
+    trace.Record(kind, detail);
+  };
+  std::shared_ptr<SimPlugin> plugin =
+      settings.pixels
+          ? std::make_shared<PixelPlugin>(clock, sc.screen, sc.rules, record, PrintOverlapToStderr)
+          : std::make_shared<SimPlugin>(clock, sc.screen, sc.rules, record);
   const int number = table.Add(plugin);
   StopToken stop;
 

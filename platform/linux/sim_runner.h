@@ -15,6 +15,7 @@ namespace qelvo::sim {
 struct RunSettings {
   bool trace = false;
   std::optional<uint32_t> seed;  // overrides the scenario's
+  bool pixels = false;           // answer the searches from the scene drawn as pixels
   // Writes the run's journal to this file (appended to).
   std::optional<std::string> journal;
   // The instance name of the journal's lines.

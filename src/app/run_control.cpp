@@ -6,6 +6,7 @@
 #include "app/journal_file.h"
 #include "app/log_folder.h"
 #include "app/watchdog.h"
+#include "app/engine_choice.h"
 #include "automation/plugin_setup.h"
 #include "script/main_loop.h"
 #include "web/login.h"
@@ -60,7 +61,11 @@ int64_t RunControl::Prepare(bool from_button) {
     if (from_button) search_parent_ = handle;
   }
   window_model_.AppendLog("等待创建游戏连接");
-  window_ = CreatePluginInstance(table_, platform_.CreatePlugin());
+  auto log = [this](std::string_view line) { window_model_.AppendLog(line); };
+  window_ = CreatePluginInstance(
+      table_, CreateRunEngine(
+                  ReadEngineChoice(platform_.RunDirectory()),
+                  [this] { return platform_.CreatePlugin(); }, platform_.CreateOwnEngine(), log));
   SetUpRunPlugin(table_.Get(window_).get(), platform_.RunDirectory(),
                  [this](std::string_view line) { window_model_.AppendLog(line); });
   window_model_.AppendLog("等待搜索游戏。。。。时间可能长，请耐心等待。。");

@@ -62,6 +62,10 @@ class SimPlugin : public Plugin {
   int64_t searches() const { return searches_; }
   Point pointer() const { return pointer_; }
 
+ protected:
+  // For searches answered elsewhere (the pixel simulation): counted like the plugin's own.
+  void CountSearch() { ++searches_; }
+
  private:
   // A rule due at `moment` (virtual ms since the start); due ones apply by moment, then in the
   // order they became due.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "automation/plugin_table.h"
 #include "core/clock.h"
 #include "script/script.h"
+#include "sim/pixel_plugin.h"
 #include "sim/scene.h"
 #include "sim/sim_plugin.h"
 
@@ -144,6 +146,15 @@ class SceneFixture {
       Record(kind, detail);
     };
     if (make) return make(clock_, std::move(screen), std::move(rules), std::move(record));
+    // The whole suite runs a second time with the scenes drawn as pixels; scenes that put
+    // things on each other (on purpose, to test which one a search finds) keep their symbols.
+    const char* pixels = std::getenv("QELVO_PIXELS");
+    if (pixels && *pixels) {
+      auto plugin = std::make_shared<sim::PixelPlugin>(clock_, std::move(screen), std::move(rules),
+                                                       std::move(record));
+      plugin->AnswerTouchingScenesBySymbols();
+      return plugin;
+    }
     return std::make_shared<sim::SimPlugin>(clock_, std::move(screen), std::move(rules),
                                             std::move(record));
   }

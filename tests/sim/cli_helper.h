@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,8 +27,12 @@ inline SimOutput RunSim(const std::string& scenario, const std::string& flags = 
   const std::string file = base.string() + ".json";
   std::ofstream(file, std::ios::binary) << scenario;
   const std::string err_file = base.string() + ".err";
-  const std::string cmd =
-      std::string(QELVO_BINARY) + " sim " + flags + " '" + file + "' 2>'" + err_file + "'";
+  // The whole suite runs a second time with the scenes drawn as pixels.
+  const char* pixels = std::getenv("QELVO_PIXELS");
+  const bool add_pixels =
+      pixels && *pixels && flags.find("--pixels") == std::string::npos && !flags.empty();
+  const std::string cmd = std::string(QELVO_BINARY) + " sim " + flags +
+                          (add_pixels ? " --pixels" : "") + " '" + file + "' 2>'" + err_file + "'";
   SimOutput r;
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];

@@ -1,0 +1,12 @@
+// The tools of a template author:
+//   qelvo-pilot probe SCREENSHOT [--res DIR] [--dict FILE] [ROUTINE ARGS...]
+//   qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD
+//   qelvo-pilot dict list DICT
+#pragma once
+
+namespace qelvo {
+
+int ProbeCommand(int argc, char** argv);
+int DictCommand(int argc, char** argv);
+
+}  // namespace qelvo
