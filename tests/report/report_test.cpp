@@ -34,16 +34,16 @@ const std::string kMorning =
     L("2026-12-14 09:04:10.000", "甲", R"("event":"revive","how":"复活点复活")") +
     L("2026-12-14 09:05:00.000", "甲", R"("event":"kill","boss":"掌门师太","family":"边境")") +
     L("2026-12-14 09:06:00.000", "甲",
-      R"("event":"end","kind":"boss","name":"掌门师太","family":"边境","how":"handback","ms":180000})") +
+      R"("event":"end","kind":"boss","name":"掌门师太","family":"边境","how":"handback","ms":180000)") +
     L("2026-12-14 09:06:00.000", "甲",
-      R"("event":"end","kind":"task","name":"日常任务","how":"handback","ms":300000})") +
+      R"("event":"end","kind":"task","name":"日常任务","how":"handback","ms":300000)") +
     L("2026-12-14 09:06:00.000", "甲", R"("event":"handback")") +
     L("2026-12-14 09:06:30.000", "甲", R"("event":"popup","name":"背包.bmp")") +
     L("2026-12-14 09:07:00.000", "甲", R"("event":"begin","kind":"farming","name":"野外挂机")") +
     L("2026-12-14 09:20:00.000", "甲",
       R"("event":"quiet","from":"2026-12-14 09:08:00.000","ms":720000)") +
     L("2026-12-14 09:30:00.000", "甲",
-      R"("event":"end","kind":"farming","name":"野外挂机","how":"stop","ms":1380000})") +
+      R"("event":"end","kind":"farming","name":"野外挂机","how":"stop","ms":1380000)") +
     L("2026-12-14 09:30:00.000", "甲", R"("event":"run_stop","why":"stop")");
 
 TEST(ReportTest, TimeGoesToTheInnermostActivityAndCountsAreTaken) {
@@ -83,7 +83,7 @@ TEST(ReportTest, DaysSplitAtMidnightInstancesApartFilesInAnyOrderAndJunkSkipped)
       L("2026-12-15 00:20:00.000", "乙",
         R"("event":"watchdog","action":"handback","evidence":"evidence/x","within_hour":1)") +
       L("2026-12-15 00:20:00.000", "乙",
-        R"("event":"end","kind":"event","name":"魔教秘境","how":"handback","ms":2400000})") +
+        R"("event":"end","kind":"event","name":"魔教秘境","how":"handback","ms":2400000)") +
       "not json\n{\"t\":\"yesterday\",\"event\":\"death\"}\n" +
       L("2026-12-15 00:30:00.000", "乙", R"("event":"run_stop","why":"returned")");
   const Report r = Build({next, kMorning, late});

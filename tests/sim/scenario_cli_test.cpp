@@ -61,12 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"IntegerOutOfRange", R"({"seed": 18446744073709551615})", "out of range"},
         Malformed{"TrailingBytes", R"({"routine": "ClearPopups"} x)", "bad JSON"},
         Malformed{"TwoValues", R"({"routine": "ClearPopups"} {})", "bad JSON"},
-        Malformed{"NewlineInColor", R"({"screen": [{"color": "00ff
-0", "at": [1, 2]}]})",
+        Malformed{"NewlineInColor", R"({"screen": [{"color": "00ff\n0", "at": [1, 2]}]})",
                   "got \"00ff\\n0\""},
         Malformed{"NewlineInOptionKey",
-                  R"({"routine": "ClearPopups", "options": {"选择框
-_飞鞋": "1"}})",
+                  R"({"routine": "ClearPopups", "options": {"选择框\r\n_飞鞋": "1"}})",
                   "options.选择框\\r\\n_飞鞋"}),
     [](const auto& info) { return std::string(info.param.name); });
 
