@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "script/guards/popups.h"
-#include "sim/runner.h"
+#include "sim_runner.h"
 #include "sim/scenario.h"
 #include "vision/scan.h"
 #include "vision/search.h"
