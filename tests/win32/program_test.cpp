@@ -1,0 +1,568 @@
+// QelvoPilot.exe under Wine, as the controller and the player meet it: a real window with its
+// controls, the real ini functions, the real COM registration by the system's registration
+// program, our test COM server playing a scenario of the simulated game, and WinINet against a
+// local server. Each bitness of the build runs the same cases.
+//
+// What Wine cannot show here: it has no HTML engine for the browser control, so the control is
+// created and navigates but shows no document, has no "Internet Explorer_Server" window and
+// raises no new-window request. The new-window swap, the page clean-up and the rendering-window
+// search are tested through the core's interfaces with fakes (tests/app, tests/web).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "core/clock.h"
+#include "core/ini.h"
+#include "core/md5.h"
+#include "core/text.h"
+#include "web/local_server.h"
+#include "win32/wine_world.h"
+
+namespace qelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+// Every wait for the program is bounded by this (a loaded machine starts Wine slowly).
+constexpr auto kPatience = 90s;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+fs::path Utf8Path(std::string_view name) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience,
+               std::chrono::milliseconds step = 50ms) {
+  const auto until = Steady::now() + patience;
+  for (;;) {
+    if (done()) return true;
+    if (Steady::now() >= until) return false;
+    std::this_thread::sleep_for(step);
+  }
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    parts.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return parts;
+    start = tab + 1;
+  }
+}
+
+// The program's window as the test tool read it.
+struct Seen {
+  bool found = false;
+  std::string caption;
+  std::string rect;  // "left,top,width,height"
+  struct Control {
+    std::string cls, rect, text;
+    bool visible = false, enabled = false;
+  };
+  std::map<std::string, Control> controls;
+  int combo_selected = -2;
+  std::vector<std::string> combo_items;
+  int toolbar_buttons = -1;
+};
+
+// The lines of the log file(s) the program wrote in `dir`, in order, without CR LF.
+std::vector<std::string> LogLines(const fs::path& dir) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".log") files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> lines;
+  for (const fs::path& f : files) {
+    std::istringstream in(ReadFile(f));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// The message of a log line: what follows the time stamp and the fixed warning; a line without
+// them (a raw append) as it is.
+std::string MessageOf(const std::string& line) {
+  std::string fixed = MainWindow::LogLine(LocalTime{}, "");
+  fixed = fixed.substr(fixed.find(']') + 1);
+  fixed.resize(fixed.size() - 2);
+  const size_t at = line.find(fixed);
+  if (line.empty() || line[0] != '[' || at == std::string::npos) return line;
+  return line.substr(at + fixed.size());
+}
+
+std::vector<std::string> Messages(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const std::string& line : LogLines(dir)) out.push_back(MessageOf(line));
+  return out;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class WineProgram : public ::testing::TestWithParam<WinArch> {
+ protected:
+  void SetUp() override {
+    world_ = WineWorld::Get();
+    ASSERT_NE(world_, nullptr);
+    const std::string problem = world_->ArchProblem(GetParam());
+    if (!problem.empty()) {
+      // Where the machine ought to run them (./dev test), a missing world is a failure.
+      if (std::getenv("QELVO_WINE_REQUIRED") && GetParam().name == "64") FAIL() << problem;
+      GTEST_SKIP() << problem;
+    }
+    build_ = GetParam().build_dir;
+  }
+
+  // A fresh run directory holding the program, named after the test.
+  fs::path NewRunDir(const std::string& tag) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->name()) + "-" + tag;
+    for (char& c : name)
+      if (c == '/') c = '_';
+    const fs::path dir = world_->base() / "runs" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(build_ / "QelvoPilot.exe", dir / "QelvoPilot.exe");
+    return dir;
+  }
+
+  std::vector<std::string> Wine(std::vector<std::string> args) {
+    args.insert(args.begin(), GetParam().loader);
+    return args;
+  }
+
+  std::unique_ptr<WineProcess> Launch(const fs::path& dir) {
+    return std::make_unique<WineProcess>(Wine({WindowsPath(dir / "QelvoPilot.exe")}));
+  }
+
+  Seen Inspect(int wait_ms = 20000) {
+    Seen seen;
+    const fs::path out = world_->base() / ("inspect-" + GetParam().name + ".txt");
+    fs::remove(out);
+    const std::optional<int> rc =
+        world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "inspect", WindowsPath(out),
+                          std::to_string(wait_ms)}));
+    if (!rc || *rc != 0) return seen;
+    seen.found = true;
+    std::istringstream in(ReadFile(out));
+    for (std::string line; std::getline(in, line);) {
+      const std::vector<std::string> p = SplitTabs(line);
+      if (p[0] == "window" && p.size() >= 3) {
+        seen.caption = p[1];
+        seen.rect = p[2];
+      } else if (p[0] == "control" && p.size() >= 7) {
+        seen.controls[p[1]] = {p[2], p[3], p.size() > 6 ? p[6] : "", p[4] == "1", p[5] == "1"};
+      } else if (p[0] == "combo" && p.size() >= 2) {
+        seen.combo_selected = std::stoi(p[1]);
+        seen.combo_items.assign(p.begin() + 2, p.end());
+      } else if (p[0] == "toolbar" && p.size() >= 2) {
+        seen.toolbar_buttons = std::stoi(p[1]);
+      }
+    }
+    return seen;
+  }
+
+  std::string RegRead(const std::string& key) {
+    const fs::path out = world_->base() / ("regread-" + GetParam().name + ".txt");
+    fs::remove(out);
+    world_->Run(
+        Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "regread", WindowsPath(out), key}));
+    return ReadFile(out);
+  }
+
+  void ForgetRegistration() {
+    world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "forget"}));
+  }
+
+  // The controller's files for an instance named `name` using profile `profile`.
+  static void WriteControllerFiles(const fs::path& dir, const std::string& name,
+                                   const std::string& profiles, const std::string& profile) {
+    IniWrite(dir / "pz.ini", "qbpz", "name", profiles);
+    IniWrite(dir / "pz.ini", "qbpz", "当前窗口", name);
+    IniWrite(dir / "zh.ini", name, "配置", profile);
+    IniWrite(dir / "zh.ini", name, "启动方式", "手动启动");
+  }
+
+  static bool StartedUp(const fs::path& dir) {
+    return IniRead(dir / "pz.ini", "qbpz", "登录进度") == "登陆完成";
+  }
+
+  // Sends `key` = `value` to the instance and waits for its acknowledgement.
+  static bool Command(const fs::path& dir, const std::string& name, const std::string& key,
+                      const std::string& value) {
+    IniWrite(dir / "zh.ini", name, key, value);
+    return WaitUntil([&] { return IniRead(dir / "zh.ini", name, key) == "未知"; }, 20s);
+  }
+
+  // Destroys the instance through the command file and waits for its end.
+  static std::optional<int> Destroy(const fs::path& dir, const std::string& name,
+                                    WineProcess& program) {
+    IniWrite(dir / "zh.ini", name, "销毁", "销毁");
+    return program.WaitForExit(30s);
+  }
+
+  WineWorld* world_ = nullptr;
+  fs::path build_;
+};
+
+std::string Rect(int left, int top, int width, int height) {
+  return std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
+         std::to_string(height);
+}
+
+TEST_P(WineProgram, StartsUpAsTheInstanceTheControllerNamed) {
+  const fs::path dir = NewRunDir("start");
+  WriteControllerFiles(dir, "窗口一", "配置甲|1|配置乙", "配置乙");
+  IniWrite(dir / "配置甲.ini", "运行配置", "选择框_日常任务", "0");
+  IniWrite(dir / "配置乙.ini", "运行配置", "选择框_日常任务", "1");
+  // The server list comes from a local site; Wine's browser control may or may not fetch it.
+  LocalServer site([](const SeenRequest&) { return Answer{200, {}, "<html></html>"}; });
+  IniWrite(dir / "qelvo-pilot.ini", "服务器", "网站", site.origin());
+
+  auto program = Launch(dir);
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); })) << "登录进度 was never written";
+  const Seen seen = Inspect();
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.caption, "窗口一");
+  EXPECT_EQ(seen.rect, Rect(50, 50, 1115, 787));
+  EXPECT_EQ(seen.combo_selected, 1);
+  EXPECT_EQ(seen.combo_items, (std::vector<std::string>{"配置甲", "配置乙"}));
+  EXPECT_EQ(seen.toolbar_buttons, 3);
+
+  // Every control of the window's model at its place, with its caption.
+  RealClock clock;
+  const MainWindow model(dir / "model", clock);
+  for (const Control& c : model.controls()) {
+    if (c.kind == "timer") continue;
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(seen.controls.count(c.name));
+    const Seen::Control& s = seen.controls.at(c.name);
+    // The profile box's height is that of its selection field.
+    EXPECT_EQ(s.rect, Rect(c.left, c.top, c.width, c.height));
+    if (c.kind == "button" || c.kind == "label") {
+      EXPECT_EQ(s.text, c.caption);
+    }
+    // Browser 1 shown and browser 2 hidden by the start-up; the start button ready.
+    if (c.kind == "browser") {
+      EXPECT_EQ(s.visible, c.name == "互联网浏览器1");
+    }
+    if (c.name == "按钮_启动") {
+      EXPECT_TRUE(s.enabled);
+    }
+  }
+
+  // The plugin's version (the test server says "sim") is the log's first line, without a stamp.
+  const std::vector<std::string> lines = LogLines(dir);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "sim");
+
+  // A picture of the window for the README.
+  const fs::path shot = fs::path(QELVO_WINE_OUTPUT) / ("QelvoPilot-" + GetParam().name + ".png");
+  fs::create_directories(shot.parent_path());
+  world_->Run({"/usr/bin/import", "-display", ":" + std::to_string(world_->display()), "-window",
+               "root", shot.string()},
+              60s);
+  EXPECT_TRUE(fs::exists(shot));
+
+  // The loop timer polls the command file: a show is carried out and acknowledged.
+  ASSERT_TRUE(Command(dir, "窗口一", "显示", "显示"));
+
+  EXPECT_EQ(Destroy(dir, "窗口一", *program), 0);
+}
+
+// The lines of `qelvo-pilot sim` for `scenario` (its log as the log box shows it), as messages.
+std::vector<std::string> SimMessages(const fs::path& scenario) {
+  const fs::path out = scenario.parent_path() / "sim-output.txt";
+  const std::string command =
+      std::string(QELVO_BINARY) + " sim '" + scenario.string() + "' > '" + out.string() + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::vector<std::string> messages;
+  std::istringstream in(ReadFile(out));
+  for (std::string line; std::getline(in, line);) messages.push_back(MessageOf(line));
+  return messages;
+}
+
+// A whole run that ends by itself within seconds: the task list has nothing to offer.
+constexpr const char* kShortRun = R"({
+  "seed": 1,
+  "options": { "选择框_日常任务": "1" },
+  "screen": [ { "text": "传送", "at": [400, 350], "color": "ca8d45" } ]
+})";
+
+// A whole run that goes on for hours: field farming.
+constexpr const char* kLongRun = R"({
+  "seed": 1,
+  "options": { "选择框_主线任务": "1", "单选框_野外挂机": "1" },
+  "screen": [
+    { "text": "主线", "at": [880, 240], "color": "ffeebb" },
+    { "text": "等级不足", "at": [950, 250], "color": "cc3333" },
+    { "text": "推荐", "at": [900, 280], "color": "ffeebb" },
+    { "pic": "自动挂机中.bmp", "at": [400, 200] }
+  ]
+})";
+
+// The run's options as the controller writes them: the scenario's, in the selected profile.
+void WriteProfile(const fs::path& dir, const std::string& profile, const std::string& scenario) {
+  const auto json = nlohmann::json::parse(scenario);
+  fs::remove(dir / Utf8Path(profile + ".ini"));
+  for (const auto& [key, value] : json["options"].items())
+    IniWrite(dir / Utf8Path(profile + ".ini"), "运行配置", key, value.get<std::string>());
+}
+
+TEST_P(WineProgram, CarriesOutTheControllersCommands) {
+  const fs::path dir = NewRunDir("commands");
+  WriteControllerFiles(dir, "窗口三", "配置甲", "配置甲");
+  WriteProfile(dir, "配置甲", kShortRun);
+  WriteFile(dir / "sim-scenario.json", kShortRun);
+  // The registered test server may be the DLL of another run folder: the scenario is named.
+  ::setenv("QELVO_TEST_SCENARIO", WindowsPath(dir / "sim-scenario.json").c_str(), 1);
+  auto program = Launch(dir);
+  ::unsetenv("QELVO_TEST_SCENARIO");
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+
+  // Hide: almost wholly off the bottom-right corner of the 1280 x 1024 screen; show: back.
+  ASSERT_TRUE(Command(dir, "窗口三", "隐藏", "隐藏"));
+  EXPECT_EQ(Inspect().rect, Rect(1280 - 10, 1024 - 45, 1115, 787));
+  ASSERT_TRUE(Command(dir, "窗口三", "显示", "显示"));
+  EXPECT_EQ(Inspect().rect, Rect(-10, 10, 1115, 787));
+
+  // Start: a whole run against the scenario; its lines are those of the simulator.
+  ASSERT_TRUE(Command(dir, "窗口三", "开始状态", "开始"));
+  const std::string prepared = "等待搜索游戏。。。。时间可能长，请耐心等待。。";
+  // The run ends by itself: the start button comes back.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const Seen seen = Inspect(0);
+        return seen.controls.count("按钮_启动") && seen.controls.at("按钮_启动").enabled;
+      },
+      kPatience, 500ms));
+  std::vector<std::string> messages = Messages(dir);
+  const auto from = std::find(messages.begin(), messages.end(), prepared);
+  ASSERT_NE(from, messages.end());
+  const std::vector<std::string> run(from + 1, messages.end());
+  const fs::path scenario = dir / "sim-scenario.json";
+  const std::vector<std::string> expected = SimMessages(scenario);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(run, expected);
+
+  // A long run, stopped by the controller: the stop is done within a second of the command.
+  WriteFile(dir / "sim-scenario.json", kLongRun);
+  WriteProfile(dir, "配置甲", kLongRun);
+  ASSERT_TRUE(Command(dir, "窗口三", "开始状态", "开始"));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Contains(Messages(dir), "去推荐等级挂野外杀怪中。。。。。"); }));
+  const size_t before = Messages(dir).size();
+  IniWrite(dir / "zh.ini", "窗口三", "停止状态", "停止");
+  const auto asked = Steady::now();
+  ASSERT_TRUE(WaitUntil([&] { return Contains(Messages(dir), "脚本停止成功。"); }, kPatience, 5ms));
+  const auto latency =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - asked).count();
+  std::cout << "stop latency (" << GetParam().name
+            << "-bit, command written to stop logged): " << latency << " ms\n";
+  RecordProperty("stop_latency_ms", static_cast<int>(latency));
+  // The poll sees the command within its 500 ms tick; the run stops at once after that.
+  EXPECT_LT(latency, 1000);
+  // After the stop's first line, the run wrote nothing more.
+  messages = Messages(dir);
+  const auto stopping = std::find(messages.begin() + static_cast<long>(before) - 1, messages.end(),
+                                  "脚本正在停止。。请等待");
+  ASSERT_NE(stopping, messages.end());
+  EXPECT_EQ(std::vector<std::string>(stopping, messages.end()),
+            (std::vector<std::string>{"脚本正在停止。。请等待", "脚本停止成功。"}));
+
+  // Destroy: the program ends with status 0.
+  EXPECT_EQ(Destroy(dir, "窗口三", *program), 0);
+}
+
+constexpr const char* kServerKey = "CLSID\\{26037A0E-7CBD-4FFF-9C63-56F2D0770214}\\InprocServer32";
+
+TEST_P(WineProgram, RegistersItsEmbeddedPluginWithTheRegistrationProgram) {
+  // No registration to start from: the program must unpack, register and create by itself.
+  ForgetRegistration();
+  ASSERT_EQ(RegRead(kServerKey), "");
+  const std::string built = ReadFile(build_ / "QelvoTestPlugin.dll");
+  ASSERT_FALSE(built.empty());
+
+  auto start = [&](const fs::path& dir) {
+    WriteControllerFiles(dir, "注册", "配置甲", "配置甲");
+    auto program = Launch(dir);
+    EXPECT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+    EXPECT_EQ(Destroy(dir, "注册", *program), 0);
+    const std::vector<std::string> lines = LogLines(dir);
+    return lines.empty() ? std::string() : lines.front();
+  };
+
+  // Unregistered: the DLL is written from the bytes inside the program, registered by the
+  // system's program, and the object created; its version is the log's first line.
+  const fs::path first = NewRunDir("first");
+  EXPECT_EQ(start(first), "sim");
+  EXPECT_EQ(ReadFile(first / "dm.dll"), built);
+  EXPECT_EQ(RegRead(kServerKey), WindowsPath(first / "dm.dll"));
+
+  // A usable registration elsewhere is kept as it is: nothing is written or registered.
+  const fs::path second = NewRunDir("second");
+  EXPECT_EQ(start(second), "sim");
+  EXPECT_FALSE(fs::exists(second / "dm.dll"));
+  EXPECT_EQ(RegRead(kServerKey), WindowsPath(first / "dm.dll"));
+
+  // A registration whose DLL is gone is replaced by this folder's own.
+  fs::remove(first / "dm.dll");
+  const fs::path third = NewRunDir("third");
+  EXPECT_EQ(start(third), "sim");
+  EXPECT_EQ(ReadFile(third / "dm.dll"), built);
+  EXPECT_EQ(RegRead(kServerKey), WindowsPath(third / "dm.dll"));
+}
+
+TEST_P(WineProgram, SignsInOverWinInetWithTheBrowsersCookies) {
+  const std::string password = "口令-secret";
+  const std::string digest = Md5Hex(Utf8ToGbk(password));
+  // By name: Wine's certificate check matches host names, not addresses. One host for every
+  // endpoint, so the sign-in's cookie belongs to the launcher's host too.
+  const TlsIdentity identity = TlsIdentity::SelfSigned("localhost", "DNS:localhost");
+  std::string site_origin;  // set once the site listens, before any request
+  LocalServer site([&](const SeenRequest& r) {
+    Answer a;
+    if (r.target.rfind("/playgame.html", 0) == 0) {
+      a.body = "<script>location.href = 'http://" + site_origin +
+               "/jump.html';parent.runstaytime('a|b|u77|d')</script>";
+    } else if (r.target == "/jump.html") {
+      a.status = 302;
+      a.headers = {{"Location", "/never.html"}};
+    }
+    return a;
+  });
+  LocalServer sign_in(
+      [](const SeenRequest&) {
+        return Answer{
+            200,
+            {{"Set-Cookie", "qelvo_sid=s1; path=/"}},
+            std::string("jQuery({\"msg\":\"") + "%E6%93%8D%E4%BD%9C%E6%88%90%E5%8A%9F" + "\"})"};
+      },
+      identity);
+  site_origin = "localhost:" + std::to_string(site.port());
+
+  const fs::path dir = NewRunDir("signin");
+  WriteControllerFiles(dir, "登录一", "配置甲", "配置甲");
+  IniWrite(dir / "zh.ini", "登录一", "启动方式", "自动启动");
+  IniWrite(dir / "zh.ini", "登录一", "游戏账号", "player1");
+  IniWrite(dir / "zh.ini", "登录一", "游戏密码", password);
+  IniWrite(dir / "zh.ini", "登录一", "区服", "1");
+  const fs::path settings = dir / "qelvo-pilot.ini";
+  IniWrite(settings, "服务器", "登录", "localhost:" + std::to_string(sign_in.port()));
+  for (const char* key : {"启动", "统计", "游戏", "网站"})
+    IniWrite(settings, "服务器", key, site_origin);
+
+  // The test server's certificate is trusted in this prefix, as a real one would be.
+  const fs::path pem = dir / "server.pem";
+  WriteFile(pem, identity.cert_pem);
+  ASSERT_EQ(
+      world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "trust", WindowsPath(pem)})), 0);
+
+  auto program = Launch(dir);
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+  EXPECT_EQ(Destroy(dir, "登录一", *program), 0);
+
+  const std::vector<SeenRequest> signed_in = sign_in.requests();
+  ASSERT_EQ(signed_in.size(), 1u);
+  const SeenRequest& r1 = signed_in[0];
+  EXPECT_EQ(r1.target,
+            "/login/dialog.html?callback=jQuery18304520606807830159_1463228000823&username=player1"
+            "&password=" +
+                digest + "&captcha=&remember=1&_=1463228010884");
+  EXPECT_EQ(r1.version, "HTTP/1.1");
+  EXPECT_EQ(r1.Header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+  EXPECT_EQ(r1.Header("Accept"), "*/*");
+  EXPECT_EQ(r1.Header("Accept-Language"), "zh-cn");
+  EXPECT_EQ(r1.Header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(r1.Header("Referer"),
+            "https://localhost:" + std::to_string(sign_in.port()) + r1.target);
+
+  std::vector<std::string> targets;
+  std::string launcher_cookie;
+  for (const SeenRequest& r : site.requests()) {
+    targets.push_back(r.target);
+    if (r.target.rfind("/playgame.html", 0) == 0) launcher_cookie = r.Header("Cookie");
+  }
+  // The sign-in's cookie goes back with the launcher request: one cookie store for all.
+  EXPECT_NE(launcher_cookie.find("qelvo_sid=s1"), std::string::npos);
+  EXPECT_TRUE(Contains(
+      targets, "/playgame.html?gid=79&sid=5085&platform=lumora&iframe=1&client=0&install_swf="));
+  // Request 3 does not follow the jump's redirect.
+  EXPECT_FALSE(Contains(targets, "/never.html"));
+  bool statistics = false;
+  for (const std::string& t : targets)
+    statistics = statistics || t.rfind("/loginstat_rate?&&uid=", 0) == 0;
+  EXPECT_TRUE(statistics);
+
+  // Neither the password nor its digest reaches the log.
+  for (const std::string& line : LogLines(dir)) {
+    EXPECT_EQ(line.find(password), std::string::npos);
+    EXPECT_EQ(line.find(digest), std::string::npos);
+  }
+}
+
+TEST_P(WineProgram, RefusesASignInServerWhoseCertificateItDoesNotTrust) {
+  LocalServer site([](const SeenRequest&) { return Answer{}; });
+  LocalServer sign_in(
+      [](const SeenRequest&) {
+        return Answer{200, {}, "%E6%93%8D%E4%BD%9C%E6%88%90%E5%8A%9F"};
+      },
+      TlsIdentity::SelfSigned("qelvo-untrusted", "DNS:localhost"));
+  const fs::path dir = NewRunDir("untrusted");
+  WriteControllerFiles(dir, "登录二", "配置甲", "配置甲");
+  IniWrite(dir / "zh.ini", "登录二", "启动方式", "自动启动");
+  IniWrite(dir / "zh.ini", "登录二", "游戏账号", "player2");
+  IniWrite(dir / "zh.ini", "登录二", "区服", "2");
+  const fs::path settings = dir / "qelvo-pilot.ini";
+  IniWrite(settings, "服务器", "登录", "localhost:" + std::to_string(sign_in.port()));
+  for (const char* key : {"启动", "统计", "游戏"})
+    IniWrite(settings, "服务器", key, "localhost:" + std::to_string(site.port()));
+
+  auto program = Launch(dir);
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+  EXPECT_EQ(Destroy(dir, "登录二", *program), 0);
+  // The handshake fails, so no answer is read and the sign-in goes no further.
+  for (const SeenRequest& r : site.requests())
+    EXPECT_NE(r.target.rfind("/playgame", 0), 0u) << r.target;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitness, WineProgram,
+                         ::testing::Values(WinArch{"64", QELVO_WIN64_DIR, "/usr/lib/wine/wine64"},
+                                           WinArch{"32", QELVO_WIN32_DIR, "/usr/lib/wine/wine"}),
+                         [](const auto& info) { return "Win" + info.param.name; });
+
+}  // namespace
+}  // namespace qelvo::test

@@ -1,0 +1,157 @@
+// The Wine tests' helper on the Windows side. Everything it reports goes to a file in UTF-8, so
+// the tests compare Chinese text from files, never from a console.
+//
+//   qelvo-wintool inspect OUT [WAIT_MS]
+//       Waits up to WAIT_MS (default 0) for the program's main window, then writes it and each of
+//       its controls to OUT, one tab-separated line each:
+//         window   CAPTION  LEFT,TOP,WIDTH,HEIGHT
+//         control  NAME  CLASS  LEFT,TOP,WIDTH,HEIGHT (client pixels)  VISIBLE  ENABLED  TEXT
+//         combo    SELECTED  ITEM...                (the profile box's items)
+//         toolbar  BUTTONS                          (the toolbar's button count)
+//       Exits 1 when there is no window.
+//   qelvo-wintool trust CERT.pem
+//       Adds the certificate to the machine's trusted roots (a test server's own certificate).
+//   qelvo-wintool regread OUT KEY
+//       Writes the default value of HKEY_CLASSES_ROOT\KEY to OUT (empty when there is none), as
+//       a program of this tool's bitness sees the registry.
+//   qelvo-wintool forget
+//       Removes the plugin's registration (its class and ProgID) from that view.
+#include <windows.h>
+// (windows.h first: the headers below need its types)
+#include <commctrl.h>
+#include <wincrypt.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "wide.h"
+
+namespace {
+
+using qelvo::WideToUtf8;
+
+constexpr const wchar_t* kMainWindowClass = L"QelvoPilotMain";
+constexpr const wchar_t* kControlNameProperty = L"QelvoControlName";
+
+std::string TextOf(HWND hwnd) {
+  const int n = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  const int got = GetWindowTextW(hwnd, text.data(), n + 1);
+  text.resize(static_cast<size_t>(got > 0 ? got : 0));
+  return WideToUtf8(text);
+}
+
+std::string Rect(int left, int top, int width, int height) {
+  return std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
+         std::to_string(height);
+}
+
+int Inspect(const wchar_t* out_path, DWORD wait_ms) {
+  const ULONGLONG deadline = GetTickCount64() + wait_ms;
+  HWND main = nullptr;
+  for (;;) {
+    main = FindWindowW(kMainWindowClass, nullptr);
+    if (main || GetTickCount64() >= deadline) break;
+    Sleep(50);
+  }
+  if (!main) return 1;
+  std::string report;
+  RECT r;
+  GetWindowRect(main, &r);
+  report += "window\t" + TextOf(main) + "\t" +
+            Rect(r.left, r.top, r.right - r.left, r.bottom - r.top) + "\n";
+  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const ATOM atom =
+        static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(child, kControlNameProperty)));
+    if (!atom) continue;
+    wchar_t name[256];
+    const UINT name_length = GlobalGetAtomNameW(atom, name, 256);
+    wchar_t cls[256];
+    const int cls_length = GetClassNameW(child, cls, 256);
+    RECT c;
+    GetWindowRect(child, &c);
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&c), 2);
+    const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+    report += "control\t" + WideToUtf8(std::wstring_view(name, name_length)) + "\t" +
+              WideToUtf8(std::wstring_view(cls, static_cast<size_t>(cls_length))) + "\t" +
+              Rect(c.left, c.top, c.right - c.left, c.bottom - c.top) + "\t" +
+              ((style & WS_VISIBLE) ? "1" : "0") + "\t" + ((style & WS_DISABLED) ? "0" : "1") +
+              "\t" + TextOf(child) + "\n";
+    const std::wstring class_name(cls, static_cast<size_t>(cls_length));
+    if (class_name == L"ComboBox") {
+      report += "combo\t" + std::to_string(SendMessageW(child, CB_GETCURSEL, 0, 0));
+      const LRESULT count = SendMessageW(child, CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(child, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::wstring item(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+        SendMessageW(child, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<size_t>(length > 0 ? length : 0));
+        report += "\t" + WideToUtf8(item);
+      }
+      report += "\n";
+    } else if (class_name == TOOLBARCLASSNAMEW) {
+      report += "toolbar\t" + std::to_string(SendMessageW(child, TB_BUTTONCOUNT, 0, 0)) + "\n";
+    }
+  }
+  std::ofstream out(std::filesystem::path(out_path), std::ios::binary);
+  out << report;
+  return out ? 0 : 2;
+}
+
+int Trust(const wchar_t* pem_path) {
+  std::ifstream in(std::filesystem::path(pem_path), std::ios::binary);
+  const std::string pem(std::istreambuf_iterator<char>(in), {});
+  DWORD size = 0;
+  if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+                            nullptr, &size, nullptr, nullptr))
+    return 1;
+  std::vector<BYTE> der(size);
+  if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+                            der.data(), &size, nullptr, nullptr))
+    return 1;
+  HCERTSTORE store =
+      CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+  if (!store) return 1;
+  const BOOL added = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), size,
+                                                      CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+  CertCloseStore(store, 0);
+  return added ? 0 : 1;
+}
+
+int RegRead(const wchar_t* out_path, const wchar_t* key) {
+  std::wstring value;
+  DWORD bytes = 0;
+  if (RegGetValueW(HKEY_CLASSES_ROOT, key, nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) ==
+          ERROR_SUCCESS &&
+      bytes > 0) {
+    value.resize(bytes / sizeof(wchar_t));
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key, nullptr, RRF_RT_REG_SZ, nullptr, value.data(),
+                     &bytes) != ERROR_SUCCESS)
+      value.clear();
+    value.resize(wcsnlen(value.c_str(), value.size()));
+  }
+  std::ofstream out(std::filesystem::path(out_path), std::ios::binary);
+  out << WideToUtf8(value);
+  return out ? 0 : 2;
+}
+
+int Forget() {
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, L"CLSID\\{26037A0E-7CBD-4FFF-9C63-56F2D0770214}");
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, L"dm.dmsoft");
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc >= 3 && std::wstring(argv[1]) == L"inspect")
+    return Inspect(argv[2], argc >= 4 ? static_cast<DWORD>(_wtoi(argv[3])) : 0);
+  if (argc == 3 && std::wstring(argv[1]) == L"trust") return Trust(argv[2]);
+  if (argc == 4 && std::wstring(argv[1]) == L"regread") return RegRead(argv[2], argv[3]);
+  if (argc == 2 && std::wstring(argv[1]) == L"forget") return Forget();
+  return 2;
+}
