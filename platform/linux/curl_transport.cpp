@@ -51,16 +51,6 @@ size_t CountHeader(char*, size_t size, size_t count, void* user) {
   return n;
 }
 
-std::string Seconds(int64_t ms) {
-  std::string s = std::to_string(ms / 1000);
-  if (ms % 1000 != 0) {
-    std::string frac = std::to_string(1000 + ms % 1000).substr(1);
-    while (frac.back() == '0') frac.pop_back();
-    s += "." + frac;
-  }
-  return s + " s";
-}
-
 class HeaderList {
  public:
   ~HeaderList() { curl_slist_free_all(list_); }
@@ -184,10 +174,10 @@ HttpReply CurlTransport::Get(const HttpGet& request) {
       reply.error = std::string("the answer's header is too long: ") + error;
       reply.failure = HttpFailure::kHeaderTooLong;
     } else if (rc == CURLE_OPERATION_TIMEDOUT && connected_us == 0 && connect_ms < left_ms) {
-      reply.error = "no connection within " + Seconds(connect_ms);
+      reply.error = "no connection within " + SecondsText(connect_ms);
       reply.failure = HttpFailure::kConnectLimit;
     } else if (rc == CURLE_OPERATION_TIMEDOUT) {
-      reply.error = "timed out after " + Seconds(request.limits.total_ms);
+      reply.error = "timed out after " + SecondsText(request.limits.total_ms);
       reply.failure = HttpFailure::kTotalLimit;
     } else {
       reply.error = error[0] != '\0' ? error : curl_easy_strerror(rc);

@@ -164,4 +164,14 @@ HttpReply HttpRequest(Transport& transport, std::string_view url, bool no_redire
   return transport.Get(get);
 }
 
+std::string SecondsText(int64_t ms) {
+  std::string s = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) {
+    std::string frac = std::to_string(1000 + ms % 1000).substr(1);
+    while (frac.back() == '0') frac.pop_back();
+    s += "." + frac;
+  }
+  return s + " s";
+}
+
 }  // namespace qelvo

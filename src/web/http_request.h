@@ -27,6 +27,9 @@ std::string PercentEncode(std::string_view bytes);
 // missing.
 std::string TextBetween(std::string_view text, std::string_view left, std::string_view right);
 
+// A limit for the error texts: "30 s", "0.5 s".
+std::string SecondsText(int64_t ms);
+
 inline constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
 // The transports follow redirects themselves, under these rules: a redirect from HTTPS to plain

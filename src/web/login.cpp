@@ -117,17 +117,6 @@ int64_t ParseSeconds(std::string_view text) {
   return ms;
 }
 
-// "30 s", "0.5 s".
-std::string Seconds(int64_t ms) {
-  std::string s = std::to_string(ms / 1000);
-  if (ms % 1000 != 0) {
-    std::string frac = std::to_string(1000 + ms % 1000).substr(1);
-    while (frac.back() == '0') frac.pop_back();
-    s += "." + frac;
-  }
-  return s + " s";
-}
-
 }  // namespace
 
 LoginLimits ReadLoginLimits(const std::filesystem::path& run_dir) {
@@ -203,7 +192,7 @@ LoginResult SignInToPlatform(const LoginAccount& account, const LoginEndpoints& 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limits.sign_in_ms);
   const std::string budget_spent =
-      "the sign-in ran out of its " + Seconds(limits.sign_in_ms) + " budget at request ";
+      "the sign-in ran out of its " + SecondsText(limits.sign_in_ms) + " budget at request ";
   bool out_of_time = false;
 
   // The digest stands in for the password everywhere; neither is shown.
@@ -228,9 +217,9 @@ LoginResult SignInToPlatform(const LoginAccount& account, const LoginEndpoints& 
         out_of_time = true;
         reply.error = budget_spent + std::to_string(number);
       } else if (reply.failure == HttpFailure::kTotalLimit) {
-        reply.error = which + " timed out after " + Seconds(within.total_ms);
+        reply.error = which + " timed out after " + SecondsText(within.total_ms);
       } else if (reply.failure == HttpFailure::kConnectLimit) {
-        reply.error = which + " could not connect within " + Seconds(within.connect_ms);
+        reply.error = which + " could not connect within " + SecondsText(within.connect_ms);
       } else {
         reply.error = Scrub(reply.error, digest);
       }
