@@ -209,8 +209,8 @@ int DictCommand(int argc, char** argv) {
     std::cerr << error << '\n';
     return 2;
   }
-  const vision::ColorSpec spec = vision::ParseColorSpec(argv[9]);
-  if (spec.ranges.empty()) {
+  const vision::ColorSpec wanted = vision::ParseColorSpec(argv[9]);
+  if (wanted.ranges.empty()) {
     std::cerr << argv[9] << ": not a colour (rrggbb-tttttt, alternatives joined by |)\n";
     return 2;
   }
@@ -219,7 +219,7 @@ int DictCommand(int argc, char** argv) {
     std::cerr << "WORD: must be one line of text without tabs\n";
     return 2;
   }
-  const auto g = vision::GlyphFromCrop(image.View(), x, y, w, h, spec, word);
+  const auto g = vision::GlyphFromCrop(image.View(), x, y, w, h, wanted, word);
   if (!g) {
     std::cerr << "no pixel of the crop matches " << argv[9] << " (or the word is over "
               << vision::kMaxGlyphSide << " pixels)\n";

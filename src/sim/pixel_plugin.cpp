@@ -73,11 +73,11 @@ std::string Describe(const Thing& t) {
 }
 
 // Backgrounds tried in turn until one matches none of the colours the layer was searched for.
-uint32_t BackgroundFor(const std::vector<vision::ColorSpec>& specs) {
+uint32_t BackgroundFor(const std::vector<vision::ColorSpec>& searched) {
   for (uint32_t i = 0;; ++i) {
     const uint32_t c = 0xFF000000u | ((0x2B5F17u + i * 0x3D1A9Bu) & 0xFFFFFFu);
     bool clear = true;
-    for (const vision::ColorSpec& s : specs) clear = clear && !s.Matches(c);
+    for (const vision::ColorSpec& s : searched) clear = clear && !s.Matches(c);
     if (clear || i > 100000) return c;
   }
 }
@@ -104,7 +104,7 @@ struct PixelPlugin::Layers {
     bool built = false;
     float built_q = 1.0f;
     uint32_t background = 0;
-    std::vector<vision::ColorSpec> specs;  // colours searched for on this layer
+    std::vector<vision::ColorSpec> searched;  // colours searched for on this layer
   };
 
   PixelAlphabet alphabet;
@@ -220,7 +220,7 @@ struct PixelPlugin::Layers {
         if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) group[root(j)] = root(i);
       }
     layer.background =
-        layer.kind == Thing::Kind::kPic ? kPicBackground : BackgroundFor(layer.specs);
+        layer.kind == Thing::Kind::kPic ? kPicBackground : BackgroundFor(layer.searched);
     for (size_t g = 0; g < items.size(); ++g) {
       if (root(g) != g) continue;
       Box box = boxes[g];
@@ -244,10 +244,10 @@ struct PixelPlugin::Layers {
 
   // A colour searched for must not be the layer's background; if it is, the layer is drawn again
   // on another.
-  void Searching(Layer& layer, const vision::ColorSpec& spec) {
-    layer.specs.push_back(spec);
-    if (layer.built && spec.Matches(layer.background)) layer.built = false;
-    if (layer.specs.size() > 64) layer.specs.erase(layer.specs.begin());
+  void Searching(Layer& layer, const vision::ColorSpec& wanted) {
+    layer.searched.push_back(wanted);
+    if (layer.built && wanted.Matches(layer.background)) layer.built = false;
+    if (layer.searched.size() > 64) layer.searched.erase(layer.searched.begin());
   }
 
   template <typename Search>
@@ -301,12 +301,12 @@ int PixelPlugin::FindStrFast(int x1, int y1, int x2, int y2, const std::string& 
                              const std::string& color, float similarity, int& x, int& y) {
   if (BySymbols()) return SimPlugin::FindStrFast(x1, y1, x2, y2, text, color, similarity, x, y);
   CountSearch();
-  const vision::ColorSpec spec = vision::ParseColorSpec(color);
-  layers_->Searching(layers_->texts, spec);
+  const vision::ColorSpec wanted = vision::ParseColorSpec(color);
+  layers_->Searching(layers_->texts, wanted);
   const std::vector<const vision::Glyph*> glyphs =
       vision::GlyphsOf(layers_->alphabet.Dictionary(), vision::SplitList(text));
   auto s = layers_->First(layers_->texts, 1.0f, x1, y1, x2, y2, [&](const vision::Frame& f) {
-    return vision::FindStr(f, {x1, y1, x2, y2}, glyphs, spec, similarity);
+    return vision::FindStr(f, {x1, y1, x2, y2}, glyphs, wanted, similarity);
   });
   x = s ? s->x : -1;
   y = s ? s->y : -1;
@@ -317,10 +317,10 @@ int PixelPlugin::FindColor(int x1, int y1, int x2, int y2, const std::string& co
                            float similarity, int, int& x, int& y) {
   if (BySymbols()) return SimPlugin::FindColor(x1, y1, x2, y2, color, similarity, 0, x, y);
   CountSearch();
-  const vision::ColorSpec spec = vision::ParseColorSpec(color);
-  layers_->Searching(layers_->colors, spec);
+  const vision::ColorSpec wanted = vision::ParseColorSpec(color);
+  layers_->Searching(layers_->colors, wanted);
   auto s = layers_->First(layers_->colors, similarity, x1, y1, x2, y2, [&](const vision::Frame& f) {
-    return vision::FindColor(f, {x1, y1, x2, y2}, spec);
+    return vision::FindColor(f, {x1, y1, x2, y2}, wanted);
   });
   x = s ? s->x : -1;
   y = s ? s->y : -1;
@@ -331,15 +331,15 @@ std::string PixelPlugin::Ocr(int x1, int y1, int x2, int y2, const std::string& 
                              float similarity) {
   if (BySymbols()) return SimPlugin::Ocr(x1, y1, x2, y2, color, similarity);
   CountSearch();
-  const vision::ColorSpec spec = vision::ParseColorSpec(color);
+  const vision::ColorSpec wanted = vision::ParseColorSpec(color);
   Layers& l = *layers_;
-  l.Searching(l.texts, spec);
+  l.Searching(l.texts, wanted);
   l.Build(l.texts, 1.0f);
   std::vector<vision::OcrHit> hits;
   for (const Layers::Part& p : l.texts.parts) {
     if (p.box.x0 > x2 || p.box.x1 < x1 || p.box.y0 > y2 || p.box.y1 < y1) continue;
     for (const vision::OcrHit& h :
-         vision::Ocr(p.image.View(), {x1, y1, x2, y2}, l.alphabet.Dictionary(), spec, similarity))
+         vision::Ocr(p.image.View(), {x1, y1, x2, y2}, l.alphabet.Dictionary(), wanted, similarity))
       hits.push_back(h);
   }
   std::stable_sort(hits.begin(), hits.end(), [](const vision::OcrHit& a, const vision::OcrHit& b) {

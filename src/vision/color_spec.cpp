@@ -39,9 +39,9 @@ ColorRange RangeAround(uint32_t color, uint32_t tolerance) {
   return {lo, hi};
 }
 
-ColorSpec ParseColorSpec(std::string_view spec) {
+ColorSpec ParseColorSpec(std::string_view wanted) {
   ColorSpec out;
-  std::string_view rest = spec;
+  std::string_view rest = wanted;
   while (true) {
     const size_t bar = rest.find('|');
     const std::string_view alt = Trim(rest.substr(0, bar));

@@ -37,7 +37,7 @@ struct ColorSpec {
 
 // Six hex digits to 0xFFrrggbb; false when `s` is anything else.
 bool ParseHex6(std::string_view s, uint32_t& rgb);
-ColorSpec ParseColorSpec(std::string_view spec);
+ColorSpec ParseColorSpec(std::string_view wanted);
 // A delta colour; a malformed one is no tolerance (0).
 uint32_t ParseDelta(std::string_view delta);
 

@@ -82,13 +82,13 @@ std::string FormatGlyph(const Glyph& g) {
 }
 
 std::optional<Glyph> GlyphFromCrop(const Frame& f, int x, int y, int w, int h,
-                                   const ColorSpec& spec, std::string word) {
+                                   const ColorSpec& wanted, std::string word) {
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min(f.width, x + w) - 1, y1 = std::min(f.height, y + h) - 1;
   int bx0 = INT32_MAX, by0 = INT32_MAX, bx1 = -1, by1 = -1;
   for (int yy = y0; yy <= y1; ++yy)
     for (int xx = x0; xx <= x1; ++xx)
-      if (spec.Matches(f.At(xx, yy))) {
+      if (wanted.Matches(f.At(xx, yy))) {
         bx0 = std::min(bx0, xx);
         by0 = std::min(by0, yy);
         bx1 = std::max(bx1, xx);
@@ -100,7 +100,7 @@ std::optional<Glyph> GlyphFromCrop(const Frame& f, int x, int y, int w, int h,
   g.width = bx1 - bx0 + 1;
   g.height = by1 - by0 + 1;
   for (int yy = by0; yy <= by1; ++yy)
-    for (int xx = bx0; xx <= bx1; ++xx) g.bits.push_back(spec.Matches(f.At(xx, yy)) ? 1 : 0);
+    for (int xx = bx0; xx <= bx1; ++xx) g.bits.push_back(wanted.Matches(f.At(xx, yy)) ? 1 : 0);
   return g;
 }
 

@@ -28,9 +28,9 @@ DictionaryText ParseDictionary(std::string_view gbk);
 // One line (UTF-8, without the line end) of a glyph.
 std::string FormatGlyph(const Glyph& g);
 
-// The glyph of the pixels of `crop` (frame pixels, not client points) that match `spec`, trimmed
+// The glyph of the pixels of `crop` (frame pixels, not client points) that match `wanted`, trimmed
 // to the box of those pixels; none when no pixel matches.
 std::optional<Glyph> GlyphFromCrop(const Frame& f, int x, int y, int w, int h,
-                                   const ColorSpec& spec, std::string word);
+                                   const ColorSpec& wanted, std::string word);
 
 }  // namespace qelvo::vision

@@ -72,14 +72,14 @@ int FirstPicInRow(const Frame& f, int y, int x0, int x1, const Template& t, uint
   return -1;
 }
 
-// The spec's pixels of a window of the frame as bytes (1 = the word's colour).
+// The pixels of a window of the frame that match the colours, as bytes (1 = the word's colour).
 struct Mask {
   int x0 = 0, y0 = 0, width = 0, height = 0;
   std::vector<uint8_t> bits;
   uint8_t At(int x, int y) const { return bits[size_t(y - y0) * width + (x - x0)]; }
 };
 
-Mask MaskOf(const Frame& f, int x0, int y0, int x1, int y1, const ColorSpec& spec) {
+Mask MaskOf(const Frame& f, int x0, int y0, int x1, int y1, const ColorSpec& wanted) {
   Mask m;
   m.x0 = x0;
   m.y0 = y0;
@@ -89,7 +89,7 @@ Mask MaskOf(const Frame& f, int x0, int y0, int x1, int y1, const ColorSpec& spe
   for (int y = 0; y < m.height; ++y) {
     const uint32_t* row = f.Row(y0 + y) + x0;
     uint8_t* out = m.bits.data() + size_t(y) * m.width;
-    for (const ColorRange& r : spec.ranges) MarkInRange(row, m.width, r, out);
+    for (const ColorRange& r : wanted.ranges) MarkInRange(row, m.width, r, out);
   }
   return m;
 }
@@ -192,13 +192,13 @@ std::optional<Spot> FindPic(const Frame& f, SearchRegion r,
   return std::nullopt;
 }
 
-std::optional<Spot> FindColor(const Frame& f, SearchRegion r, const ColorSpec& spec) {
+std::optional<Spot> FindColor(const Frame& f, SearchRegion r, const ColorSpec& wanted) {
   const Positions p = PositionsFor(f, r, 1, 1);
   if (p.empty()) return std::nullopt;
   for (int y = p.y0; y <= p.y1; ++y) {
     const uint32_t* row = f.Row(y) + p.x0;
     int best = -1;
-    for (const ColorRange& range : spec.ranges) {
+    for (const ColorRange& range : wanted.ranges) {
       const int n = best < 0 ? p.x1 - p.x0 + 1 : best;
       const int i = FirstInRange(row, n, range);
       if (i >= 0) best = i;
@@ -218,16 +218,16 @@ std::vector<const Glyph*> GlyphsOf(const std::vector<Glyph>& dictionary,
 }
 
 std::optional<Spot> FindStr(const Frame& f, SearchRegion r, const std::vector<const Glyph*>& glyphs,
-                            const ColorSpec& spec, float similarity) {
+                            const ColorSpec& wanted, float similarity) {
   int max_w = 0, max_h = 0;
   for (const Glyph* g : glyphs) {
     max_w = std::max(max_w, g->width);
     max_h = std::max(max_h, g->height);
   }
   Positions win;
-  if (glyphs.empty() || spec.ranges.empty() || !WindowFor(f, r, max_w, max_h, win))
+  if (glyphs.empty() || wanted.ranges.empty() || !WindowFor(f, r, max_w, max_h, win))
     return std::nullopt;
-  const Mask m = MaskOf(f, win.x0, win.y0, win.x1, win.y1, spec);
+  const Mask m = MaskOf(f, win.x0, win.y0, win.x1, win.y1, wanted);
   struct Try {
     const Glyph* g;
     Positions p;
@@ -267,7 +267,7 @@ std::optional<Spot> FindStr(const Frame& f, SearchRegion r, const std::vector<co
 }
 
 std::vector<OcrHit> Ocr(const Frame& f, SearchRegion r, const std::vector<Glyph>& dictionary,
-                        const ColorSpec& spec, float similarity) {
+                        const ColorSpec& wanted, float similarity) {
   std::vector<const Glyph*> order;
   int max_w = 0, max_h = 0;
   for (const Glyph& g : dictionary) {
@@ -281,8 +281,8 @@ std::vector<OcrHit> Ocr(const Frame& f, SearchRegion r, const std::vector<Glyph>
   });
   std::vector<OcrHit> hits;
   Positions win;
-  if (order.empty() || spec.ranges.empty() || !WindowFor(f, r, max_w, max_h, win)) return hits;
-  const Mask m = MaskOf(f, win.x0, win.y0, win.x1, win.y1, spec);
+  if (order.empty() || wanted.ranges.empty() || !WindowFor(f, r, max_w, max_h, win)) return hits;
+  const Mask m = MaskOf(f, win.x0, win.y0, win.x1, win.y1, wanted);
   std::vector<Positions> spans;
   for (const Glyph* g : order) spans.push_back(PositionsFor(f, r, g->width, g->height));
   auto overlaps = [&](int x, int y, const Glyph& g) {

@@ -53,7 +53,7 @@ std::optional<Spot> FindPic(const Frame& f, SearchRegion r,
                             const std::vector<const Template*>& list, uint32_t delta,
                             float similarity);
 
-std::optional<Spot> FindColor(const Frame& f, SearchRegion r, const ColorSpec& spec);
+std::optional<Spot> FindColor(const Frame& f, SearchRegion r, const ColorSpec& wanted);
 
 // A word's shape: bits row by row, 1 where the word's colour is.
 struct Glyph {
@@ -67,10 +67,10 @@ struct Glyph {
 std::vector<const Glyph*> GlyphsOf(const std::vector<Glyph>& dictionary,
                                    const std::vector<std::string>& words);
 
-// The frame's pixels are 1 where they match `spec`, 0 elsewhere; a glyph matches where enough of
+// The frame's pixels are 1 where they match `wanted`, 0 elsewhere; a glyph matches where enough of
 // its bits (both kinds count) agree.
 std::optional<Spot> FindStr(const Frame& f, SearchRegion r, const std::vector<const Glyph*>& glyphs,
-                            const ColorSpec& spec, float similarity);
+                            const ColorSpec& wanted, float similarity);
 
 struct OcrHit {
   int x = 0, y = 0;
@@ -79,7 +79,7 @@ struct OcrHit {
 // Every glyph of the dictionary read in the region: taken in reading order, the larger glyph
 // first at one point, none overlapping one taken before; then left to right (x, then y).
 std::vector<OcrHit> Ocr(const Frame& f, SearchRegion r, const std::vector<Glyph>& dictionary,
-                        const ColorSpec& spec, float similarity);
+                        const ColorSpec& wanted, float similarity);
 std::string OcrText(const std::vector<OcrHit>& hits);
 
 // "a|b| c" as {"a", "b", "c"}: blanks around entries dropped, empty entries left out.
