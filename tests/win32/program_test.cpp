@@ -285,6 +285,8 @@ TEST_P(WineProgram, StartsUpAsTheInstanceTheControllerNamed) {
   }
 
   // The plugin's version (the test server says "sim") is the log's first line, without a stamp.
+  // The log file is written in the background, every half second.
+  ASSERT_TRUE(WaitUntil([&] { return !LogLines(dir).empty(); })) << "no log file";
   const std::vector<std::string> lines = LogLines(dir);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "sim");
@@ -507,8 +509,9 @@ TEST_P(WineProgram, SignsInOverWinInetWithTheBrowsersCookies) {
   EXPECT_EQ(r1.Header("Accept"), "*/*");
   EXPECT_EQ(r1.Header("Accept-Language"), "zh-cn");
   EXPECT_EQ(r1.Header("Content-Type"), "application/x-www-form-urlencoded");
+  // The page's own address without its query: the password's digest never travels as a Referer.
   EXPECT_EQ(r1.Header("Referer"),
-            "https://localhost:" + std::to_string(sign_in.port()) + r1.target);
+            "https://localhost:" + std::to_string(sign_in.port()) + "/login/dialog.html");
 
   std::vector<std::string> targets;
   std::string launcher_cookie;
