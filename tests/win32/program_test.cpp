@@ -305,6 +305,38 @@ TEST_P(WineProgram, StartsUpAsTheInstanceTheControllerNamed) {
   EXPECT_EQ(Destroy(dir, "窗口一", *program), 0);
 }
 
+TEST_P(WineProgram, WaitsForTheControllersLockBeforeItAcknowledges) {
+  const fs::path dir = NewRunDir("lock");
+  WriteControllerFiles(dir, "窗口二", "配置甲", "配置甲");
+  auto program = Launch(dir);
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+
+  // A controller holds zh.ini's lock file for 1.5 s (less than the program's 2 s of patience).
+  const fs::path held = dir / "held", released = dir / "released";
+  WineProcess controller(
+      Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "hold", WindowsPath(dir / "zh.ini.lock"),
+            "1500", WindowsPath(held), WindowsPath(released)}));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(held); }));
+  IniWrite(dir / "zh.ini", "窗口二", "隐藏", "隐藏");
+
+  // The program carries out the command, but its acknowledgement waits for the lock: whenever
+  // the acknowledgement is seen, the lock was already given back.
+  bool acknowledged = false;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        acknowledged = IniRead(dir / "zh.ini", "窗口二", "隐藏") == "未知";
+        if (acknowledged) {
+          EXPECT_TRUE(fs::exists(released)) << "written under the controller's lock";
+        }
+        return acknowledged;
+      },
+      20s, 10ms));
+  EXPECT_EQ(controller.WaitForExit(10s), 0);
+  EXPECT_EQ(Destroy(dir, "窗口二", *program), 0);
+  for (const std::string& line : Messages(dir))
+    EXPECT_EQ(line.find("等待超过"), std::string::npos) << line;
+}
+
 // The lines of `qelvo-pilot sim` for `scenario` (its log as the log box shows it), as messages.
 std::vector<std::string> SimMessages(const fs::path& scenario) {
   const fs::path out = scenario.parent_path() / "sim-output.txt";
