@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "thread_event.h"
+
 namespace qelvo {
 namespace {
 
@@ -20,18 +22,6 @@ void DispatchPending() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-}
-
-// One manual-reset event per thread, set by a stop of the run whose wait this thread is in.
-HANDLE ThreadStopEvent() {
-  struct Event {
-    HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ~Event() {
-      if (h) CloseHandle(h);
-    }
-  };
-  thread_local Event event;
-  return event.h;
 }
 
 // Waits on `due` (the timer, or none: then until `deadline` of GetTickCount64) and the stop event,
@@ -71,7 +61,8 @@ int64_t WinClock::NowLocalMs() {
 void WinClock::Sleep(int64_t ms, const StopToken& stop) {
   stop.ThrowIfStopped();
   if (ms <= 0) return;
-  HANDLE stop_event = ThreadStopEvent();
+  // This thread's event, set by a stop of the run whose wait this is.
+  HANDLE stop_event = ThreadEvent<true>();
   ResetEvent(stop_event);
   if (!stop.SetWaker([stop_event] { SetEvent(stop_event); })) throw StopSignal{};
 

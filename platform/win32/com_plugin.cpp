@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "thread_event.h"
 #include "wide.h"
 
 namespace qelvo {
@@ -28,17 +29,6 @@ void WaitServingSent(HANDLE event) {
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
-}
-
-HANDLE ThreadCallEvent() {
-  struct Event {
-    HANDLE h = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    ~Event() {
-      if (h) CloseHandle(h);
-    }
-  };
-  thread_local Event event;
-  return event.h;
 }
 
 // One argument: a value of the caller's that the call may change.
@@ -116,7 +106,7 @@ struct ComPlugin::Apartment {
 
   // Runs `job` on the apartment's thread and waits for it.
   void Run(std::function<void()> job) {
-    HANDLE done = ThreadCallEvent();
+    HANDLE done = ThreadEvent<false>();
     {
       std::lock_guard<std::mutex> lock(mu);
       jobs.push_back([job = std::move(job), done] {
