@@ -447,15 +447,8 @@ std::string OcrText(const std::vector<OcrHit>& hits) {
 
 std::vector<std::string> SplitList(std::string_view list) {
   std::vector<std::string> out;
-  while (true) {
-    const size_t bar = list.find('|');
-    std::string_view e = list.substr(0, bar);
-    while (!e.empty() && (e.front() == ' ' || e.front() == '\t')) e.remove_prefix(1);
-    while (!e.empty() && (e.back() == ' ' || e.back() == '\t')) e.remove_suffix(1);
-    if (!e.empty()) out.emplace_back(e);
-    if (bar == std::string_view::npos) return out;
-    list.remove_prefix(bar + 1);
-  }
+  ForEachEntry(list, [&](std::string_view e) { out.emplace_back(e); });
+  return out;
 }
 
 }  // namespace qelvo::vision
