@@ -89,6 +89,11 @@ __attribute__((target("avx2"))) int BothAvx2(const uint32_t* a, const uint32_t* 
     const unsigned mask = Within8(OutsideBoth(a + i, b + i, alo, ahi, blo, bhi));
     if (mask != 0) return i + __builtin_ctz(mask);
   }
+  if (i < n && n >= 8) {
+    // The eight places that end the run: those before i are known not to match.
+    const unsigned mask = Within8(OutsideBoth(a + n - 8, b + n - 8, alo, ahi, blo, bhi));
+    return mask != 0 ? n - 8 + __builtin_ctz(mask) : -1;
+  }
   const int tail = BothPlain(a + i, b + i, n - i, ra, rb);
   return tail < 0 ? -1 : i + tail;
 }
@@ -131,6 +136,11 @@ __attribute__((target("avx2"))) bool MarkBitsAvx2(const uint32_t* row, int n,
   uint64_t word = 0;
   for (; i + 8 <= n; i += 8)
     word |= uint64_t{Within8(OutsideAll<K>(row + i, lo, hi, c))} << (i & 63);
+  if (i < n && n >= 8) {
+    // The last few pixels: the eight that end the row, less those already marked.
+    word |= uint64_t{Within8(OutsideAll<K>(row + n - 8, lo, hi, c)) >> (8 - (n - i))} << (i & 63);
+    i = n;
+  }
   for (; i < n; ++i)
     for (int r = 0; r < c; ++r)
       if (ranges[r].Contains(row[i])) {
