@@ -79,10 +79,13 @@ __attribute__((target("avx2"))) int BothAvx2(const uint32_t* a, const uint32_t* 
   const __m256i blo = _mm256_set1_epi32(static_cast<int>(rb.lo));
   const __m256i bhi = _mm256_set1_epi32(static_cast<int>(rb.hi));
   int i = 0;
-  // Sixteen positions a step, one test for all of them.
+  // Sixteen places a step. The first pixel alone first: a template's colour is mostly either
+  // nowhere near the screen's or all over it, so b is read only where a is met.
   for (; i + 16 <= n; i += 16) {
-    const unsigned mask = Within8(OutsideBoth(a + i, b + i, alo, ahi, blo, bhi)) |
-                          Within8(OutsideBoth(a + i + 8, b + i + 8, alo, ahi, blo, bhi)) << 8;
+    const __m256i oa = Outside8(a + i, alo, ahi), oa8 = Outside8(a + i + 8, alo, ahi);
+    if (Within8(_mm256_min_epu32(oa, oa8)) == 0) continue;
+    const unsigned mask = Within8(_mm256_or_si256(oa, Outside8(b + i, blo, bhi))) |
+                          Within8(_mm256_or_si256(oa8, Outside8(b + i + 8, blo, bhi))) << 8;
     if (mask != 0) return i + __builtin_ctz(mask);
   }
   for (; i + 8 <= n; i += 8) {
