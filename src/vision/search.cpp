@@ -238,7 +238,9 @@ bool GlyphAt(const Scratch& s, const GlyphTry& t, int x, int y) {
     for (int k = 0; k < words; ++k) {
       const int left = g.width - 64 * k;
       const uint64_t keep = left >= 64 ? ~0ull : (uint64_t{1} << left) - 1;
-      off += std::popcount((BitMask::Bits(row, col + 64 * k) ^ *bits++) & keep);
+      const uint64_t differ = (BitMask::Bits(row, col + 64 * k) ^ *bits++) & keep;
+      if (differ == 0) continue;
+      off += std::popcount(differ);
       if (off > t.allowed) return false;
     }
   }
