@@ -3,52 +3,30 @@
 #   QelvoPilot.exe        the program, linked statically (it runs from a bare folder)
 #   QelvoTestPlugin.dll   our test COM server: answers as the plugin "dm.dmsoft" from a scenario
 #   qelvo-wintool.exe     the Wine tests' helper: reads the window, trusts a test certificate
-# Nothing in src/ includes a Windows header; what the core takes from the system on Linux (the
-# GBK conversion) comes from platform/win32 here.
-add_compile_options(-Wall -Wextra -Werror -Wno-unused-parameter)
+# It stands on the same layers as the Linux tool (CMakeLists.txt); what the core takes from the
+# system comes from its *_win32.cpp files here.
 # GCC 12's -Wrestrict warns falsely inside libstdc++'s std::string (GCC bug 105329) in these files
 # on the mingw targets; it stays on everywhere else.
-set_source_files_properties(src/app/main_window.cpp src/core/ini.cpp
+set_source_files_properties(src/app/main_window.cpp src/core/ini.cpp src/sim/scenario.cpp
                             tests/win32/wintool/wintool.cpp
                             PROPERTIES COMPILE_OPTIONS -Wno-restrict)
-add_compile_definitions(UNICODE _UNICODE WINVER=0x0601 _WIN32_WINNT=0x0601 NOMINMAX)
 set(QELVO_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
-find_package(Threads REQUIRED)
-
-# nlohmann-json is header-only: it is reached through a folder of its own in the build tree, so
-# the Linux headers around it never join the cross compiler's search path.
-set(QELVO_JSON_HEADERS "/usr/include/nlohmann" CACHE PATH "The nlohmann-json header folder")
-if(NOT EXISTS "${QELVO_JSON_HEADERS}/json.hpp")
-  message(FATAL_ERROR "nlohmann-json headers not found in ${QELVO_JSON_HEADERS}")
-endif()
-set(qelvo_json_root "${CMAKE_BINARY_DIR}/json-include")
-file(MAKE_DIRECTORY "${qelvo_json_root}")
-file(CREATE_LINK "${QELVO_JSON_HEADERS}" "${qelvo_json_root}/nlohmann" SYMBOLIC)
-
-# The portable core, as on Linux, less what only Linux has.
-file(GLOB_RECURSE qelvo_core_sources CONFIGURE_DEPENDS src/*.cpp)
-list(FILTER qelvo_core_sources EXCLUDE REGEX "/src/core/codepage_iconv\\.cpp$")
-list(FILTER qelvo_core_sources EXCLUDE REGEX "/src/sim/runner\\.cpp$")
-add_library(qelvo_core STATIC ${qelvo_core_sources} platform/win32/codepage.cpp
-                              platform/win32/wide.cpp)
-target_include_directories(qelvo_core PUBLIC src platform/win32)
-target_include_directories(qelvo_core SYSTEM PUBLIC "${qelvo_json_root}")
-target_link_libraries(qelvo_core PUBLIC Threads::Threads)
-
-# The Windows layer.
+# The Windows platform: one file per port as on Linux, including each other by their bare names.
 file(GLOB qelvo_win32_sources CONFIGURE_DEPENDS platform/win32/*.cpp)
-list(FILTER qelvo_win32_sources EXCLUDE REGEX "/platform/win32/(main|codepage|wide)\\.cpp$")
+list(FILTER qelvo_win32_sources EXCLUDE REGEX "/platform/win32/main\\.cpp$")
 add_library(qelvo_win32 STATIC ${qelvo_win32_sources})
-target_link_libraries(qelvo_win32 PUBLIC qelvo_core wininet ole32 oleaut32 uuid comctl32 gdi32
+target_include_directories(qelvo_win32 PUBLIC platform/win32)
+target_link_libraries(qelvo_win32 PUBLIC qelvo_app wininet ole32 oleaut32 uuid comctl32 gdi32
                                          user32 advapi32)
 
 # The test COM server. Its exports keep their plain names in the 32-bit build too (.def).
-add_library(QelvoTestPlugin SHARED tests/win32/test_plugin/test_plugin.cpp
+add_library(QelvoTestPlugin SHARED tests/win32/test_plugin/test_plugin.cpp platform/win32/wide.cpp
                                    tests/win32/test_plugin/test_plugin.def)
 set_target_properties(QelvoTestPlugin PROPERTIES PREFIX ""
                                                  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-target_link_libraries(QelvoTestPlugin PRIVATE qelvo_core ole32 oleaut32 uuid advapi32)
+target_include_directories(QelvoTestPlugin PRIVATE platform/win32)
+target_link_libraries(QelvoTestPlugin PRIVATE qelvo_sim ole32 oleaut32 uuid advapi32)
 target_link_options(QelvoTestPlugin PRIVATE ${QELVO_STATIC_LINK} -s -Wl,--enable-stdcall-fixup)
 
 # The plugin DLL carried inside the program: the one named by QELVO_PLUGIN_DLL (the real plugin,
@@ -96,6 +74,7 @@ if(NOT QELVO_PLUGIN_DLL)
   add_dependencies(QelvoPilot QelvoTestPlugin)
 endif()
 
-add_executable(qelvo-wintool tests/win32/wintool/wintool.cpp)
+add_executable(qelvo-wintool tests/win32/wintool/wintool.cpp platform/win32/wide.cpp)
+target_include_directories(qelvo-wintool PRIVATE platform/win32)
 target_link_libraries(qelvo-wintool PRIVATE qelvo_core user32 crypt32)
 target_link_options(qelvo-wintool PRIVATE ${QELVO_STATIC_LINK} -municode)

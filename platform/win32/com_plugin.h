@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "automation/plugin.h"
+#include "platform/ports.h"
 
 namespace qelvo {
 

@@ -11,6 +11,7 @@
 #include "automation/plugin_setup.h"
 #include "browser_host.h"
 #include "clock.h"
+#include "core/ini.h"
 #include "plugin_registry.h"
 #include "process_list.h"
 #include "web/game_window.h"
@@ -144,9 +145,13 @@ int RunInstance(HINSTANCE instance, const std::filesystem::path& run_dir) {
     };
   }
 
+  // A write of the shared files that could not wait for their lock file says so in the log.
+  SetIniNotice([&window](std::string_view line) { window.AppendLog(line); });
   // On the way out the run control (made last, so gone first) stops and joins a run that is still
   // going; then the plugin objects are released, all before COM is left.
-  return host.Run();
+  const int exit_code = host.Run();
+  SetIniNotice(nullptr);
+  return exit_code;
 }
 
 }  // namespace qelvo

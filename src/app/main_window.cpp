@@ -42,6 +42,8 @@ constexpr ControlRow kControls[] = {
     {"label", "透明标签_势力争夺战", 713, 0, 5, 8, ""},
 };
 
+constexpr const char* kComboName = "组合框_选择配置";
+
 // Written between the time stamp and the message of every log line.
 constexpr const char* kLogWarning =
     "脚本正在运行中，，，请不要手动干涉！！！！检测人物当前状态中------------";
@@ -83,8 +85,11 @@ std::vector<Control> MainWindow::controls() const {
 }
 
 void MainWindow::SetEnabled(std::string_view name, bool enabled) {
-  std::lock_guard<std::mutex> lock(mu_);
-  Find(name)->enabled = enabled;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    Find(name)->enabled = enabled;
+  }
+  Changed(name);
 }
 
 bool MainWindow::IsEnabled(std::string_view name) const {
@@ -93,8 +98,11 @@ bool MainWindow::IsEnabled(std::string_view name) const {
 }
 
 void MainWindow::SetVisible(std::string_view name, bool visible) {
-  std::lock_guard<std::mutex> lock(mu_);
-  Find(name)->visible = visible;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    Find(name)->visible = visible;
+  }
+  Changed(name);
 }
 
 bool MainWindow::IsVisible(std::string_view name) const {
@@ -108,15 +116,21 @@ std::string MainWindow::caption() const {
 }
 
 void MainWindow::SetCaption(std::string_view caption) {
-  std::lock_guard<std::mutex> lock(mu_);
-  caption_ = caption;
-  log_file_.SetInstance(caption);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    caption_ = caption;
+    log_file_.SetInstance(caption);
+  }
+  Changed("");
 }
 
 void MainWindow::MoveTo(int left, int top) {
-  std::lock_guard<std::mutex> lock(mu_);
-  left_ = left;
-  top_ = top;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    left_ = left;
+    top_ = top;
+  }
+  Changed("");
 }
 
 int MainWindow::left() const {
@@ -130,8 +144,11 @@ int MainWindow::top() const {
 }
 
 void MainWindow::SetTimerInterval(int ms) {
-  std::lock_guard<std::mutex> lock(mu_);
-  timer_interval_ = ms;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    timer_interval_ = ms;
+  }
+  Changed("");
 }
 
 int MainWindow::timer_interval() const {
@@ -195,12 +212,23 @@ void MainWindow::Append(const LocalTime& at, std::string_view text) {
   const size_t last_line = before_last == std::string::npos ? 0 : before_last + 1;
   if (cut == std::string::npos || cut > last_line) cut = last_line;
   log_.erase(0, cut);
+  ++log_trims_;
   sel_start_ = sel_end_ = log_.size();
 }
 
 std::string MainWindow::log_text() const {
   std::lock_guard<std::mutex> lock(mu_);
   return log_;
+}
+
+MainWindow::LogUpdate MainWindow::LogSince(size_t shown, uint64_t trims) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  LogUpdate u;
+  u.size = log_.size();
+  u.trims = log_trims_;
+  u.whole = trims != log_trims_ || shown > log_.size();
+  u.text = u.whole ? log_ : log_.substr(shown);
+  return u;
 }
 
 void MainWindow::SelectLog(size_t start, size_t end) {
@@ -211,16 +239,22 @@ void MainWindow::SelectLog(size_t start, size_t end) {
 }
 
 void MainWindow::ComboClear() {
-  std::lock_guard<std::mutex> lock(mu_);
-  combo_.clear();
-  combo_selected_ = -1;
-  selection_changes_.fetch_add(1, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    combo_.clear();
+    combo_selected_ = -1;
+    selection_changes_.fetch_add(1, std::memory_order_release);
+  }
+  Changed(kComboName);
 }
 
 void MainWindow::ComboAdd(std::string_view item) {
-  std::lock_guard<std::mutex> lock(mu_);
-  combo_.emplace_back(item);
-  selection_changes_.fetch_add(1, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    combo_.emplace_back(item);
+    selection_changes_.fetch_add(1, std::memory_order_release);
+  }
+  Changed(kComboName);
 }
 
 int MainWindow::ComboCount() const {
@@ -235,10 +269,13 @@ std::string MainWindow::ComboItem(int index) const {
 }
 
 void MainWindow::ComboSelect(int index) {
-  std::lock_guard<std::mutex> lock(mu_);
-  // As a combo box does, an index out of range leaves nothing selected.
-  combo_selected_ = index >= 0 && index < static_cast<int>(combo_.size()) ? index : -1;
-  selection_changes_.fetch_add(1, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    // As a combo box does, an index out of range leaves nothing selected.
+    combo_selected_ = index >= 0 && index < static_cast<int>(combo_.size()) ? index : -1;
+    selection_changes_.fetch_add(1, std::memory_order_release);
+  }
+  Changed(kComboName);
 }
 
 int MainWindow::ComboSelected() const {
@@ -257,8 +294,11 @@ std::string MainWindow::Caption(std::string_view label) {
 }
 
 void MainWindow::SetCaption(std::string_view label, std::string_view caption) {
-  std::lock_guard<std::mutex> lock(mu_);
-  Find(label)->caption = caption;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    Find(label)->caption = caption;
+  }
+  Changed(label);
 }
 
 void MainWindow::ToolbarClick(BrowserPort& browsers, int index) {

@@ -76,11 +76,25 @@ class MainWindow : public LogSink, public MarkBoard {
   void FlushLog();
   std::filesystem::path log_folder() const;
   std::string log_text() const;
+  // What a real log box that mirrors this one needs to catch up: it shows the first `shown` bytes
+  // of the text as it was after `trims` trims of the front. When the box was trimmed since, the
+  // update is the whole text (whole = true); otherwise the bytes past `shown`.
+  struct LogUpdate {
+    std::string text;
+    bool whole = false;
+    size_t size = 0;     // the box's size now
+    uint64_t trims = 0;  // the trims so far
+  };
+  LogUpdate LogSince(size_t shown, uint64_t trims) const;
   // The user's selection in the log box (byte offsets).
   void SelectLog(size_t start, size_t end);
   // Told of each appended text (after it is in the box), with the message of an AppendLog or
   // the whole text of a raw append.
   std::function<void(std::string_view text, bool raw)> on_append;
+  // Told, after the change and outside the model's lock, of what changed: a control's name (its
+  // enabled state, visibility or caption; the combo box's items or selection), or "" for the
+  // window itself (caption, place, timer interval). A real window mirrors the model through it.
+  std::function<void(std::string_view what)> on_change;
 
   // The profile selector.
   void ComboClear();
@@ -107,6 +121,9 @@ class MainWindow : public LogSink, public MarkBoard {
   Control* Find(std::string_view name);
   const Control* Find(std::string_view name) const;
   void Append(const LocalTime& at, std::string_view text);  // the three steps; mu_ held
+  void Changed(std::string_view what) {
+    if (on_change) on_change(what);
+  }
 
   mutable std::mutex mu_;
   std::filesystem::path run_dir_;
@@ -117,6 +134,7 @@ class MainWindow : public LogSink, public MarkBoard {
   int timer_interval_ = 0;
   std::string log_;
   size_t sel_start_ = 0, sel_end_ = 0;
+  uint64_t log_trims_ = 0;
   DayLog log_file_;
   std::vector<std::string> combo_;
   int combo_selected_ = -1;

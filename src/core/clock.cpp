@@ -10,8 +10,21 @@ void StopToken::RequestStop() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     stopped_.store(true, std::memory_order_release);
+    if (waker_) waker_();
   }
   cv_.notify_all();
+}
+
+bool StopToken::SetWaker(std::function<void()> wake) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (StopRequested()) return false;
+  waker_ = std::move(wake);
+  return true;
+}
+
+void StopToken::ClearWaker() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  waker_ = nullptr;
 }
 
 bool StopToken::SleepFor(int64_t ms) const {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -26,11 +27,17 @@ class StopToken {
   }
   // Sleeps up to `ms`, waking at once on a stop. Returns false when woken by the stop.
   bool SleepFor(int64_t ms) const;
+  // A clock that waits on something else than this token (the Windows one waits on an event
+  // together with the thread's messages) registers how to wake that wait; RequestStop calls it.
+  // Returns false, registering nothing, when the stop was already requested.
+  bool SetWaker(std::function<void()> wake) const;
+  void ClearWaker() const;
 
  private:
   std::atomic<bool> stopped_{false};
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
+  mutable std::function<void()> waker_;
 };
 
 struct LocalTime {

@@ -243,6 +243,61 @@ TEST(MainWindow, LogFileKeepsEverythingTheBoxDrops) {
   EXPECT_EQ(again.log_text(), "再次启动\r\n");
 }
 
+TEST(MainWindow, ARealBoxCatchesUpWithTheModel) {
+  // A real log box mirrors the model from the updates: what is new, or all of it after a trim.
+  ScratchDir dir;
+  VirtualClock clock(At(10, 0, 0));
+  MainWindow w(dir.path(), clock);
+  std::string mirror;
+  size_t shown = 0;
+  uint64_t trims = 0;
+  auto catch_up = [&] {
+    const MainWindow::LogUpdate u = w.LogSince(shown, trims);
+    mirror = u.whole ? u.text : mirror + u.text;
+    shown = u.size;
+    trims = u.trims;
+  };
+  w.AppendRaw("启动\r\n");
+  catch_up();
+  EXPECT_EQ(mirror, "启动\r\n");
+  bool saw_whole = false;
+  for (int i = 0; i < 3000; ++i) {
+    w.AppendLog("第" + std::to_string(i) + "行");
+    if (i % 7 == 0) {
+      saw_whole = saw_whole || w.LogSince(shown, trims).whole;
+      catch_up();
+      ASSERT_EQ(mirror, w.log_text());
+    }
+  }
+  catch_up();
+  EXPECT_EQ(mirror, w.log_text());
+  EXPECT_TRUE(saw_whole) << "the box was never trimmed";
+}
+
+TEST(MainWindow, TellsWhatChangedOutsideItsLock) {
+  ScratchDir dir;
+  VirtualClock clock(At(10, 0, 0));
+  MainWindow w(dir.path(), clock);
+  std::vector<std::string> changes;
+  w.on_change = [&](std::string_view what) {
+    // Reading the model here must not dead-lock.
+    (void)w.caption();
+    changes.emplace_back(what);
+  };
+  w.SetEnabled("按钮_启动", false);
+  w.SetVisible("互联网浏览器2", false);
+  w.SetCaption("窗口一");
+  w.MoveTo(-10, 10);
+  w.SetTimerInterval(500);
+  w.ComboAdd("配置甲");
+  w.ComboSelect(0);
+  w.ComboClear();
+  w.SetCaption("透明标签_魔教秘境", "已完成");
+  EXPECT_EQ(changes,
+            (std::vector<std::string>{"按钮_启动", "互联网浏览器2", "", "", "", "组合框_选择配置",
+                                      "组合框_选择配置", "组合框_选择配置", "透明标签_魔教秘境"}));
+}
+
 TEST(MainWindow, AnOverlongLineStaysWhole) {
   ScratchDir dir;
   VirtualClock clock(At(10, 0, 0));

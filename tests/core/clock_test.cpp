@@ -151,5 +151,25 @@ TEST(RealClock, SleepWakesAtOnceOnStop) {
   EXPECT_THROW(clock.Sleep(0, stop), StopSignal);
 }
 
+TEST(StopToken, WakesARegisteredWaitOnceAndRefusesOneAfterTheStop) {
+  // A platform's clock that waits on its own event registers how to wake it.
+  StopToken stop;
+  int woken = 0;
+  ASSERT_TRUE(stop.SetWaker([&] { ++woken; }));
+  stop.RequestStop();
+  EXPECT_EQ(woken, 1);
+  stop.ClearWaker();
+  stop.RequestStop();
+  EXPECT_EQ(woken, 1);
+  // A wait that would start after the stop is refused, so it never sleeps.
+  EXPECT_FALSE(stop.SetWaker([&] { ++woken; }));
+
+  StopToken cleared;
+  ASSERT_TRUE(cleared.SetWaker([&] { ++woken; }));
+  cleared.ClearWaker();
+  cleared.RequestStop();
+  EXPECT_EQ(woken, 1);
+}
+
 }  // namespace
 }  // namespace qelvo

@@ -285,6 +285,8 @@ TEST_P(WineProgram, StartsUpAsTheInstanceTheControllerNamed) {
   }
 
   // The plugin's version (the test server says "sim") is the log's first line, without a stamp.
+  // The log file is written in the background, every half second.
+  ASSERT_TRUE(WaitUntil([&] { return !LogLines(dir).empty(); })) << "no log file";
   const std::vector<std::string> lines = LogLines(dir);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "sim");
@@ -301,6 +303,38 @@ TEST_P(WineProgram, StartsUpAsTheInstanceTheControllerNamed) {
   ASSERT_TRUE(Command(dir, "窗口一", "显示", "显示"));
 
   EXPECT_EQ(Destroy(dir, "窗口一", *program), 0);
+}
+
+TEST_P(WineProgram, WaitsForTheControllersLockBeforeItAcknowledges) {
+  const fs::path dir = NewRunDir("lock");
+  WriteControllerFiles(dir, "窗口二", "配置甲", "配置甲");
+  auto program = Launch(dir);
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+
+  // A controller holds zh.ini's lock file for 1.5 s (less than the program's 2 s of patience).
+  const fs::path held = dir / "held", released = dir / "released";
+  WineProcess controller(
+      Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "hold", WindowsPath(dir / "zh.ini.lock"),
+            "1500", WindowsPath(held), WindowsPath(released)}));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(held); }));
+  IniWrite(dir / "zh.ini", "窗口二", "隐藏", "隐藏");
+
+  // The program carries out the command, but its acknowledgement waits for the lock: whenever
+  // the acknowledgement is seen, the lock was already given back.
+  bool acknowledged = false;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        acknowledged = IniRead(dir / "zh.ini", "窗口二", "隐藏") == "未知";
+        if (acknowledged) {
+          EXPECT_TRUE(fs::exists(released)) << "written under the controller's lock";
+        }
+        return acknowledged;
+      },
+      20s, 10ms));
+  EXPECT_EQ(controller.WaitForExit(10s), 0);
+  EXPECT_EQ(Destroy(dir, "窗口二", *program), 0);
+  for (const std::string& line : Messages(dir))
+    EXPECT_EQ(line.find("等待超过"), std::string::npos) << line;
 }
 
 // The lines of `qelvo-pilot sim` for `scenario` (its log as the log box shows it), as messages.
@@ -507,8 +541,9 @@ TEST_P(WineProgram, SignsInOverWinInetWithTheBrowsersCookies) {
   EXPECT_EQ(r1.Header("Accept"), "*/*");
   EXPECT_EQ(r1.Header("Accept-Language"), "zh-cn");
   EXPECT_EQ(r1.Header("Content-Type"), "application/x-www-form-urlencoded");
+  // The page's own address without its query: the password's digest never travels as a Referer.
   EXPECT_EQ(r1.Header("Referer"),
-            "https://localhost:" + std::to_string(sign_in.port()) + r1.target);
+            "https://localhost:" + std::to_string(sign_in.port()) + "/login/dialog.html");
 
   std::vector<std::string> targets;
   std::string launcher_cookie;

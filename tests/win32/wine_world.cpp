@@ -138,15 +138,18 @@ bool WineWorld::Start() {
     problem_ = "wineboot could not make the prefix";
     return false;
   }
-  // Windows are placed where the program puts them (no window manager between), and a crash
-  // shows no dialog that would wait for a click.
+  // Windows are placed where the program puts them (no window manager between), a crash shows
+  // no dialog that would wait for a click, and the system's fonts draw Chinese (the prefix's own
+  // Tahoma has no Chinese glyphs; the window's picture would show boxes).
   const fs::path reg = base_ / "settings.reg";
   {
     std::ofstream out(reg);
     out << "REGEDIT4\n\n"
            "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n\"Managed\"=\"N\"\n"
            "\"Decorated\"=\"Y\"\n\n"
-           "[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\n\"ShowCrashDialog\"=dword:00000000\n";
+           "[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\n\"ShowCrashDialog\"=dword:00000000\n\n"
+           "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\n"
+           "\"Tahoma\"=\"Droid Sans Fallback\"\n\"MS Shell Dlg\"=\"Droid Sans Fallback\"\n";
   }
   const std::optional<int> set = Run({kWine64, "regedit", "/S", WindowsPath(reg)}, 120s);
   if (!set || *set != 0) {

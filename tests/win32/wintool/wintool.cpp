@@ -16,6 +16,9 @@
 //       a program of this tool's bitness sees the registry.
 //   qelvo-wintool forget
 //       Removes the plugin's registration (its class and ProgID) from that view.
+//   qelvo-wintool hold LOCK_FILE MS HELD RELEASED
+//       Takes LOCK_FILE as a controller does (LockFileEx, exclusive, waiting), creates the file
+//       HELD, keeps the lock MS milliseconds, creates the file RELEASED and lets the lock go.
 #include <windows.h>
 // (windows.h first: the headers below need its types)
 #include <commctrl.h>
@@ -145,6 +148,26 @@ int Forget() {
   return 0;
 }
 
+void Touch(const wchar_t* path) {
+  std::ofstream(std::filesystem::path(path)) << "1";
+}
+
+int Hold(const wchar_t* lock_file, DWORD ms, const wchar_t* held, const wchar_t* released) {
+  HANDLE h = CreateFileW(lock_file, GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 2;
+  OVERLAPPED at{};
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &at)) return 3;
+  Touch(held);
+  Sleep(ms);
+  Touch(released);
+  OVERLAPPED again{};
+  UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &again);
+  CloseHandle(h);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -153,5 +176,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"trust") return Trust(argv[2]);
   if (argc == 4 && std::wstring(argv[1]) == L"regread") return RegRead(argv[2], argv[3]);
   if (argc == 2 && std::wstring(argv[1]) == L"forget") return Forget();
+  if (argc == 6 && std::wstring(argv[1]) == L"hold")
+    return Hold(argv[2], static_cast<DWORD>(_wtoi(argv[3])), argv[4], argv[5]);
   return 2;
 }

@@ -1,16 +1,9 @@
-#include "core/file_stamp.h"
-
-#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <time.h>
-#else
-#include <chrono>
-#include <system_error>
-#endif
+
+#include "core/file_stamp.h"
 
 namespace qelvo {
-
-#if !defined(_WIN32)
 
 namespace {
 
@@ -50,31 +43,5 @@ FileStamp StampFile(const std::filesystem::path& file) {
   stamp.settled = Ns(now) - v.changed_ns > granularity;
   return stamp;
 }
-
-#else
-
-// Without the file's identity: the Windows program may stamp with the file index instead.
-FileStamp StampFile(const std::filesystem::path& file) {
-  FileStamp stamp;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  const auto written =
-      ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
-  if (ec) {
-    stamp.settled = true;
-    return stamp;
-  }
-  FileVersion& v = stamp.version;
-  v.exists = true;
-  v.size = static_cast<uint64_t>(size);
-  v.modified_ns =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
-  v.changed_ns = v.modified_ns;
-  // The resolution of the time is not known here: take the coarsest, two seconds.
-  stamp.settled = std::filesystem::file_time_type::clock::now() - written > std::chrono::seconds(2);
-  return stamp;
-}
-
-#endif
 
 }  // namespace qelvo
