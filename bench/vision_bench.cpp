@@ -2,14 +2,16 @@
 // ratios printed at the end:
 //   FindPic of an absent 40x20 template over a 1100x650 frame, next to one memcpy of the frame
 //   and OpenCV's matchTemplate (colour, TM_SQDIFF) where the build has OpenCV;
-//   one ClearPopups pass (its 47 searches) on a game-like frame, median of many passes;
-//   the resident memory before and after ten million searches;
+//   one ClearPopups pass (its 47 pop-up searches and the one for the stronger list) on a game-like
+//   frame, median of many passes;
+//   the resident and peak memory before and after ten million searches;
 //   examples/day.json played with the scene drawn as pixels, next to the symbolic run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -20,8 +22,8 @@
 #include <vector>
 
 #include "script/guards/popups.h"
-#include "sim_runner.h"
 #include "sim/scenario.h"
+#include "sim_runner.h"
 #include "vision/scan.h"
 #include "vision/search.h"
 #include "vision/vision_plugin.h"
@@ -210,11 +212,14 @@ void BM_ClearPopupsPassOnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearPopupsPassOnFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
-long ResidentKb() {
-  std::ifstream in("/proc/self/statm");
-  long pages = 0, resident = 0;
-  in >> pages >> resident;
-  return resident * 4;
+// A figure of /proc/self/status in kB ("VmRSS" resident now, "VmHWM" the peak so far); 0 where
+// there is none.
+long StatusKb(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key + ":", 0) == 0) return std::atol(line.c_str() + key.size() + 1);
+  return 0;
 }
 
 void BM_TenMillionSearches(benchmark::State& state) {
@@ -223,13 +228,14 @@ void BM_TenMillionSearches(benchmark::State& state) {
   std::mt19937 rng(3);
   plugin->resources().PutPic("a.bmp", RandomPicture(rng, 8, 8));
   plugin->resources().PutDictionary({Glyph{"字", 2, 2, {1, 0, 0, 1}}});
-  long before = 0, after = 0;
+  long before = 0, after = 0, peak_before = 0, peak_after = 0;
   for (auto _ : state) {
     int x, y;
     for (int i = 0; i < 1'000'000; ++i) {  // warm-up: every buffer at its size
       plugin->FindPic(i % 1000, 100, i % 1000 + 20, 120, "a.bmp", "101010", 1.0f, 0, x, y);
     }
-    before = ResidentKb();
+    before = StatusKb("VmRSS");
+    peak_before = StatusKb("VmHWM");
     for (int i = 0; i < 10'000'000; ++i) {
       switch (i % 4) {
         case 0:
@@ -245,10 +251,13 @@ void BM_TenMillionSearches(benchmark::State& state) {
           benchmark::DoNotOptimize(plugin->Ocr(i % 1000, 400, i % 1000 + 20, 410, "fa03fa", 1.0f));
       }
     }
-    after = ResidentKb();
+    after = StatusKb("VmRSS");
+    peak_after = StatusKb("VmHWM");
   }
   state.counters["rss_before_kb"] = double(before);
   state.counters["rss_after_kb"] = double(after);
+  state.counters["peak_before_kb"] = double(peak_before);
+  state.counters["peak_after_kb"] = double(peak_after);
 }
 BENCHMARK(BM_TenMillionSearches)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -269,12 +278,12 @@ double PlayDay(bool pixels) {
 void BM_DaySymbolic(benchmark::State& state) {
   for (auto _ : state) PlayDay(false);
 }
-BENCHMARK(BM_DaySymbolic)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DaySymbolic)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_DayPixels(benchmark::State& state) {
   for (auto _ : state) PlayDay(true);
 }
-BENCHMARK(BM_DayPixels)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DayPixels)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Keeps each run's time for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -282,16 +291,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      cpu_times[r.benchmark_name()] = r.GetAdjustedCPUTime();
       for (const auto& [k, v] : r.counters) counters[r.benchmark_name() + ":" + k] = v.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times, counters;
+  std::map<std::string, double> times, cpu_times, counters;
 };
 
 double Find(const std::map<std::string, double>& m, const std::string& prefix) {
   for (const auto& [k, v] : m)
     if (k.rfind(prefix, 0) == 0) return v;
+  return 0;
+}
+
+// A counter of a run whose name starts with `prefix` (names carry "/iterations:N" and the like).
+double Counter(const std::map<std::string, double>& m, const std::string& prefix,
+               const std::string& counter) {
+  const std::string end = ":" + counter;
+  for (const auto& [k, v] : m)
+    if (k.rfind(prefix, 0) == 0 && k.size() > end.size() &&
+        k.compare(k.size() - end.size(), end.size(), end) == 0)
+      return v;
   return 0;
 }
 
@@ -302,6 +323,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   qelvo::vision::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  using qelvo::vision::Counter;
   using qelvo::vision::Find;
   const auto& t = reporter.times;
   const double memcpy_us = Find(t, "BM_MemcpyFrame"), pic_us = Find(t, "BM_FindPicAbsent40x20"),
@@ -313,17 +335,26 @@ int main(int argc, char** argv) {
                 pic_us / memcpy_us);
   if (cv_us > 0 && pic_us > 0)
     std::printf("  OpenCV matchTemplate / FindPic: %.1f (target at least 50)\n", cv_us / pic_us);
-  const double median = Find(reporter.counters, "BM_ClearPopupsPassOnFrame:median_us");
+  const double median = Counter(reporter.counters, "BM_ClearPopupsPassOnFrame", "median_us");
   if (median > 0)
     std::printf(
         "  ClearPopups pass on a frame: median %.1f us of processor time (target under 1000)\n",
         median);
-  const double before = Find(reporter.counters, "BM_TenMillionSearches:rss_before_kb");
-  const double after = Find(reporter.counters, "BM_TenMillionSearches:rss_after_kb");
+  const auto& c = reporter.counters;
+  const double before = Counter(c, "BM_TenMillionSearches", "rss_before_kb");
   if (before > 0)
-    std::printf("  resident memory over 10 million searches: %.0f kB -> %.0f kB\n", before, after);
-  if (sym > 0 && pix > 0)
-    std::printf("  day.json with pixels / symbolic: %.2f (target at most 3)\n", pix / sym);
+    std::printf(
+        "  memory over 10 million searches: resident %.0f kB -> %.0f kB, peak %.0f kB -> %.0f kB\n",
+        before, Counter(c, "BM_TenMillionSearches", "rss_after_kb"),
+        Counter(c, "BM_TenMillionSearches", "peak_before_kb"),
+        Counter(c, "BM_TenMillionSearches", "peak_after_kb"));
+  const double sym_cpu = Find(reporter.cpu_times, "BM_DaySymbolic"),
+               pix_cpu = Find(reporter.cpu_times, "BM_DayPixels");
+  if (sym > 0 && pix > 0 && sym_cpu > 0)
+    std::printf(
+        "  day.json with pixels / symbolic: %.2f in processor time, %.2f in real time (target at "
+        "most 3)\n",
+        pix_cpu / sym_cpu, pix / sym);
   benchmark::Shutdown();
   return 0;
 }

@@ -41,6 +41,12 @@ ColorRange RangeAround(uint32_t color, uint32_t tolerance) {
 
 ColorSpec ParseColorSpec(std::string_view wanted) {
   ColorSpec out;
+  ParseColorSpec(wanted, out);
+  return out;
+}
+
+void ParseColorSpec(std::string_view wanted, ColorSpec& out) {
+  out.ranges.clear();
   std::string_view rest = wanted;
   while (true) {
     const size_t bar = rest.find('|');
@@ -55,7 +61,6 @@ ColorSpec ParseColorSpec(std::string_view wanted) {
     if (bar == std::string_view::npos) break;
     rest.remove_prefix(bar + 1);
   }
-  return out;
 }
 
 uint32_t ParseDelta(std::string_view delta) {

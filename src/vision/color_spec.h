@@ -38,6 +38,8 @@ struct ColorSpec {
 // Six hex digits to 0xFFrrggbb; false when `s` is anything else.
 bool ParseHex6(std::string_view s, uint32_t& rgb);
 ColorSpec ParseColorSpec(std::string_view wanted);
+// The same into `out`, whose room is kept from one search to the next.
+void ParseColorSpec(std::string_view wanted, ColorSpec& out);
 // A delta colour; a malformed one is no tolerance (0).
 uint32_t ParseDelta(std::string_view delta);
 

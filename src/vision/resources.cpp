@@ -25,29 +25,30 @@ void Resources::SetDict(int index, const std::string& file) {
   dict_file_ = file;
   dict_loaded_ = false;
   dictionary_.clear();
+  by_word_.clear();
 }
 
-std::string Resources::PathOf(const std::string& name) const {
+std::string Resources::PathOf(std::string_view name) const {
   const bool absolute =
       (!name.empty() && (name[0] == '/' || name[0] == '\\')) || (name.size() > 1 && name[1] == ':');
-  return absolute ? name : directory_ + name;
+  return absolute ? std::string(name) : directory_ + std::string(name);
 }
 
 void Resources::Say(const std::string& line) const {
   if (notice_) notice_(line);
 }
 
-const Template* Resources::Pic(const std::string& name) {
+const Template* Resources::Pic(std::string_view name) {
   auto it = pics_.find(name);
   if (it != pics_.end()) return it->second.get();
   std::unique_ptr<Template> t;
   std::string bytes;
   if (!ReadFileBytes(PathOf(name), bytes)) {
-    Say("图片无法读取：" + name + "（missing or unreadable）");
+    Say("图片无法读取：" + std::string(name) + "（missing or unreadable）");
   } else {
     Decoded d = DecodeBmp({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (!d.ok())
-      Say("图片无法使用：" + name + "（" + d.error + "）");
+      Say("图片无法使用：" + std::string(name) + "（" + d.error + "）");
     else
       t = std::make_unique<Template>(std::move(d.image));
   }
@@ -68,7 +69,22 @@ const std::vector<Glyph>& Resources::Dictionary() {
     Say("字库有 " + std::to_string(d.faults.size()) + " 行无法使用：" + dict_file_ + "（" +
         d.faults.front() + "）");
   dictionary_ = std::move(d.glyphs);
+  IndexWords();
   return dictionary_;
+}
+
+void Resources::IndexWords() {
+  by_word_.clear();
+  for (const Glyph& g : dictionary_) by_word_[g.word].push_back(&g);
+}
+
+void Resources::GlyphsOf(std::string_view words, std::vector<const Glyph*>& out) {
+  out.clear();
+  Dictionary();
+  ForEachEntry(words, [&](std::string_view w) {
+    auto it = by_word_.find(w);
+    if (it != by_word_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+  });
 }
 
 void Resources::PutPic(const std::string& name, Image image) {
@@ -78,6 +94,7 @@ void Resources::PutPic(const std::string& name, Image image) {
 void Resources::PutDictionary(std::vector<Glyph> glyphs) {
   dictionary_ = std::move(glyphs);
   dict_loaded_ = true;
+  IndexWords();
 }
 
 }  // namespace qelvo::vision

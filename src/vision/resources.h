@@ -24,15 +24,19 @@ class Resources {
   void SetDict(int index, const std::string& file);
 
   // The template of `name`, or null when it cannot be read.
-  const Template* Pic(const std::string& name);
+  const Template* Pic(std::string_view name);
   const std::vector<Glyph>& Dictionary();
+  // The glyphs of the words of the list `words` ("a|b"), in order, each word with every glyph the
+  // dictionary has for it in file order, into `out` (cleared first).
+  void GlyphsOf(std::string_view words, std::vector<const Glyph*>& out);
 
   // For pictures and glyphs made in memory (the pixel simulation, the benchmarks, tests).
   void PutPic(const std::string& name, Image image);
   void PutDictionary(std::vector<Glyph> glyphs);
 
  private:
-  std::string PathOf(const std::string& name) const;
+  std::string PathOf(std::string_view name) const;
+  void IndexWords();
   void Say(const std::string& line) const;
 
   Notice notice_;
@@ -40,6 +44,8 @@ class Resources {
   std::string dict_file_;
   bool dict_loaded_ = false;
   std::vector<Glyph> dictionary_;
+  // The dictionary's glyphs by word, made with the dictionary.
+  std::map<std::string, std::vector<const Glyph*>, std::less<>> by_word_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> pics_;  // null: unusable
 };
 

@@ -16,8 +16,9 @@ int FirstInRange(const uint32_t* row, int n, const ColorRange& range);
 int FirstInBoth(const uint32_t* a, const uint32_t* b, int n, const ColorRange& ra,
                 const ColorRange& rb);
 
-// Sets out[i] to 1 where row[i] lies within `range` (leaves the others as they are).
-void MarkInRange(const uint32_t* row, int n, const ColorRange& range, uint8_t* out);
+// One bit a pixel of `row[0..n)`: bit i % 64 of out[i / 64] is 1 where row[i] lies within any of
+// `ranges[0..count)`. Writes (n + 63) / 64 words, the bits past n 0; true when any bit is 1.
+bool MarkBits(const uint32_t* row, int n, const ColorRange* ranges, int count, uint64_t* out);
 
 // Which loop FirstInRange uses on this machine ("avx2", "sse2" or "plain"), for the benchmarks.
 const char* ScanKind();

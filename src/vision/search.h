@@ -82,7 +82,22 @@ std::vector<OcrHit> Ocr(const Frame& f, SearchRegion r, const std::vector<Glyph>
                         const ColorSpec& wanted, float similarity);
 std::string OcrText(const std::vector<OcrHit>& hits);
 
-// "a|b| c" as {"a", "b", "c"}: blanks around entries dropped, empty entries left out.
+// Calls `each` with every entry of a list "a|b| c" in order: blanks around entries dropped, empty
+// entries left out.
+template <class Each>
+void ForEachEntry(std::string_view list, Each&& each) {
+  while (true) {
+    const size_t bar = list.find('|');
+    std::string_view e = list.substr(0, bar);
+    while (!e.empty() && (e.front() == ' ' || e.front() == '\t')) e.remove_prefix(1);
+    while (!e.empty() && (e.back() == ' ' || e.back() == '\t')) e.remove_suffix(1);
+    if (!e.empty()) each(e);
+    if (bar == std::string_view::npos) return;
+    list.remove_prefix(bar + 1);
+  }
+}
+
+// "a|b| c" as {"a", "b", "c"}.
 std::vector<std::string> SplitList(std::string_view list);
 
 }  // namespace qelvo::vision

@@ -15,7 +15,7 @@ VisionPlugin::VisionPlugin(std::shared_ptr<FrameSource> frames, std::shared_ptr<
 
 void VisionPlugin::Note(const char* verb, int x1, int y1, int x2, int y2, const std::string& what,
                         const std::string& color, float similarity, std::string result) {
-  if (on_search) on_search({verb, x1, y1, x2, y2, what, color, similarity, std::move(result)});
+  on_search({verb, x1, y1, x2, y2, what, color, similarity, std::move(result)});
 }
 
 int VisionPlugin::BindWindow(int64_t hwnd, const std::string&, const std::string&,
@@ -45,31 +45,32 @@ int VisionPlugin::SetDict(int index, const std::string& file) {
 int VisionPlugin::FindPic(int x1, int y1, int x2, int y2, const std::string& pictures,
                           const std::string& delta_color, float similarity, int, int& x, int& y) {
   x = y = -1;
-  std::vector<const Template*> list;
-  for (const std::string& name : SplitList(pictures)) list.push_back(resources_.Pic(name));
+  pics_.clear();
+  ForEachEntry(pictures, [&](std::string_view name) { pics_.push_back(resources_.Pic(name)); });
   Frame f;
   if (frames_ && frames_->Capture(f)) {
-    if (auto s = vision::FindPic(f, {x1, y1, x2, y2}, list, ParseDelta(delta_color), similarity)) {
+    if (auto s = vision::FindPic(f, {x1, y1, x2, y2}, pics_, ParseDelta(delta_color), similarity)) {
       x = s->x;
       y = s->y;
     }
   }
-  Note("FindPic", x1, y1, x2, y2, pictures, delta_color, similarity, Point(x, y));
+  if (on_search) Note("FindPic", x1, y1, x2, y2, pictures, delta_color, similarity, Point(x, y));
   return x >= 0 || y >= 0 ? 0 : -1;
 }
 
 int VisionPlugin::FindStrFast(int x1, int y1, int x2, int y2, const std::string& text,
                               const std::string& color, float similarity, int& x, int& y) {
   x = y = -1;
-  const std::vector<const Glyph*> glyphs = GlyphsOf(resources_.Dictionary(), SplitList(text));
+  resources_.GlyphsOf(text, glyphs_);
   Frame f;
-  if (!glyphs.empty() && frames_ && frames_->Capture(f)) {
-    if (auto s = vision::FindStr(f, {x1, y1, x2, y2}, glyphs, ParseColorSpec(color), similarity)) {
+  if (!glyphs_.empty() && frames_ && frames_->Capture(f)) {
+    ParseColorSpec(color, color_);
+    if (auto s = vision::FindStr(f, {x1, y1, x2, y2}, glyphs_, color_, similarity)) {
       x = s->x;
       y = s->y;
     }
   }
-  Note("FindStrFast", x1, y1, x2, y2, text, color, similarity, Point(x, y));
+  if (on_search) Note("FindStrFast", x1, y1, x2, y2, text, color, similarity, Point(x, y));
   return x >= 0 || y >= 0 ? 0 : -1;
 }
 
@@ -78,12 +79,13 @@ int VisionPlugin::FindColor(int x1, int y1, int x2, int y2, const std::string& c
   x = y = -1;
   Frame f;
   if (frames_ && frames_->Capture(f)) {
-    if (auto s = vision::FindColor(f, {x1, y1, x2, y2}, ParseColorSpec(color))) {
+    ParseColorSpec(color, color_);
+    if (auto s = vision::FindColor(f, {x1, y1, x2, y2}, color_)) {
       x = s->x;
       y = s->y;
     }
   }
-  Note("FindColor", x1, y1, x2, y2, "", color, similarity, Point(x, y));
+  if (on_search) Note("FindColor", x1, y1, x2, y2, "", color, similarity, Point(x, y));
   return x >= 0 || y >= 0 ? 1 : 0;
 }
 
@@ -94,7 +96,7 @@ std::string VisionPlugin::Ocr(int x1, int y1, int x2, int y2, const std::string&
   if (!resources_.Dictionary().empty() && frames_ && frames_->Capture(f))
     text = OcrText(vision::Ocr(f, {x1, y1, x2, y2}, resources_.Dictionary(), ParseColorSpec(color),
                                similarity));
-  Note("Ocr", x1, y1, x2, y2, "", color, similarity, "\"" + text + "\"");
+  if (on_search) Note("Ocr", x1, y1, x2, y2, "", color, similarity, "\"" + text + "\"");
   return text;
 }
 

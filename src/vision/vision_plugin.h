@@ -82,6 +82,7 @@ class VisionPlugin : public Plugin {
   std::string Ver() override;
 
  private:
+  // Tells on_search (which must be set) of a search.
   void Note(const char* verb, int x1, int y1, int x2, int y2, const std::string& what,
             const std::string& color, float similarity, std::string result);
 
@@ -89,6 +90,10 @@ class VisionPlugin : public Plugin {
   std::shared_ptr<InputSink> input_;
   Resources resources_;
   int px_ = 0, py_ = 0;  // the pointer
+  // Kept from one search to the next, so a search allocates nothing.
+  std::vector<const Template*> pics_;
+  std::vector<const Glyph*> glyphs_;
+  ColorSpec color_;
 };
 
 // The version text of our engine.
