@@ -317,6 +317,21 @@ std::vector<std::string> SimMessages(const fs::path& scenario) {
   return messages;
 }
 
+// The clicks and keys of `qelvo-pilot sim --trace` for `scenario`: each record's kind and detail.
+std::vector<std::pair<std::string, std::string>> SimInputs(const fs::path& scenario) {
+  const fs::path out = scenario.parent_path() / "sim-trace.txt";
+  const std::string command = std::string(QELVO_BINARY) + " sim --trace '" + scenario.string() +
+                              "' > '" + out.string() + "'";
+  std::vector<std::pair<std::string, std::string>> inputs;
+  if (std::system(command.c_str()) != 0) return inputs;
+  std::istringstream in(ReadFile(out));
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> p = SplitTabs(line);
+    if (p.size() >= 3 && p[1] != "log" && p[1] != "end") inputs.emplace_back(p[1], p[2]);
+  }
+  return inputs;
+}
+
 // A whole run that ends by itself within seconds: the task list has nothing to offer.
 constexpr const char* kShortRun = R"({
   "seed": 1,
@@ -407,6 +422,98 @@ TEST_P(WineProgram, CarriesOutTheControllersCommands) {
 
   // Destroy: the program ends with status 0.
   EXPECT_EQ(Destroy(dir, "窗口三", *program), 0);
+}
+
+// Our own engine on Windows: a game window of ours, in a process of its own and a child of the
+// program's visible browser, plays the scenario as pixels and takes the clicks and keys posted to
+// it; the program finds it as it finds the game, captures it and plays it to the simulator's lines.
+TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
+  const fs::path dir = NewRunDir("vision");
+  WriteControllerFiles(dir, "窗口五", "配置甲", "配置甲");
+  WriteProfile(dir, "配置甲", kShortRun);
+  const fs::path scenario = dir / "game-scenario.json";
+  WriteFile(scenario, kShortRun);
+  IniWrite(dir / "qelvo-pilot.ini", "识别", "引擎", "自带");
+
+  auto program = Launch(dir);
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+  // The start button: the run searches for the game's window below the browser until there is
+  // one, and binds it. (The click brings the program's window up; the game comes after it.)
+  const auto started = Steady::now();
+  ASSERT_EQ(world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "press", "按钮_启动"})),
+            0);
+  ASSERT_TRUE(WaitUntil([&] { return Contains(Messages(dir), "正在循环检测游戏。。。。。。。"); }));
+  // The game's pictures and words go to the resource folder the run reads ("zrth" beside the
+  // program); the frames go on the screen over the browser (Wine draws no child window of
+  // another process), where the capture finds them.
+  const fs::path inputs = dir / "game-inputs.txt";
+  WineProcess game(Wine({WindowsPath(build_ / "qelvo-gamewindow.exe"), WindowsPath(scenario),
+                         WindowsPath(dir / "zrth"), "--overlay", "--inputs", WindowsPath(inputs)}));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(inputs); })) << "the game window never showed";
+
+  // A picture of the program with the game inside, once the run plays it.
+  EXPECT_TRUE(WaitUntil([&] { return Contains(Messages(dir), "查看任务列表"); }));
+  const fs::path shot =
+      fs::path(QELVO_WINE_OUTPUT) / ("QelvoPilot-game-" + GetParam().name + ".png");
+  fs::create_directories(shot.parent_path());
+  world_->Run({"/usr/bin/import", "-display", ":" + std::to_string(world_->display()), "-window",
+               "root", shot.string()},
+              60s);
+  EXPECT_TRUE(fs::exists(shot));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const Seen seen = Inspect(0);
+        return seen.controls.count("按钮_启动") && seen.controls.at("按钮_启动").enabled;
+      },
+      kPatience, 500ms))
+      << "the run did not end; its log:\n"
+      << [&] {
+           std::string all;
+           for (const std::string& m : Messages(dir)) all += m + "\n";
+           return all + "game window: " + ReadFile(inputs);
+         }();
+  const auto run_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - started).count();
+  std::cout << "run with our engine (" << GetParam().name << "-bit, start to end): " << run_ms
+            << " ms\n";
+  EXPECT_TRUE(game.Running());
+
+  std::vector<std::string> messages = Messages(dir);
+  EXPECT_TRUE(Contains(messages, "识别引擎：自带"));
+  // The resource folder holds the pictures of this scene only: every other template the script
+  // looks for is said to be missing, once, and simply found nowhere, as in the simulator.
+  std::erase_if(messages, [](const std::string& m) { return m.starts_with("图片无法读取："); });
+  const std::string prepared = "等待搜索游戏。。。。时间可能长，请耐心等待。。";
+  auto from = std::find(messages.begin(), messages.end(), prepared);
+  ASSERT_NE(from, messages.end());
+  // The search for the game's window goes on until the game window is there.
+  const std::string searching = "正在循环检测游戏。。。。。。。";
+  ++from;
+  ASSERT_NE(from, messages.end());
+  EXPECT_EQ(*from, searching);
+  while (from != messages.end() && *from == searching) ++from;
+  const std::vector<std::string> run(from, messages.end());
+  const std::vector<std::string> expected = SimMessages(scenario);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(run, expected);
+
+  // The clicks and keys the game took are those of the simulator's trace, at the same points: a
+  // key press arrives as a key going down and coming up.
+  std::vector<std::string> inputs_expected;
+  for (const auto& [kind, detail] : SimInputs(scenario)) {
+    if (kind == "click" || kind == "keydown" || kind == "keyup") {
+      inputs_expected.push_back(kind + " " + detail);
+    } else if (kind == "key") {
+      inputs_expected.push_back("keydown " + detail);
+      inputs_expected.push_back("keyup " + detail);
+    }
+  }
+  std::vector<std::string> inputs_taken;
+  std::istringstream taken(ReadFile(inputs));
+  for (std::string line; std::getline(taken, line);) inputs_taken.push_back(line);
+  EXPECT_EQ(inputs_taken, inputs_expected);
+
+  EXPECT_EQ(Destroy(dir, "窗口五", *program), 0);
 }
 
 constexpr const char* kServerKey = "CLSID\\{26037A0E-7CBD-4FFF-9C63-56F2D0770214}\\InprocServer32";

@@ -16,6 +16,14 @@
 //       a program of this tool's bitness sees the registry.
 //   qelvo-wintool forget
 //       Removes the plugin's registration (its class and ProgID) from that view.
+//   qelvo-wintool press NAME
+//       Clicks the program's button named NAME (a control's given name). Exits 1 when there is
+//       no such button.
+//   qelvo-wintool capture OUT.bmp COUNT
+//       Binds the first window of the game's class ("AfxWnd90su") as our engine does, captures
+//       its client area COUNT times and writes the last frame to OUT.bmp, and to OUT.bmp.txt
+//       "WAY MICROSECONDS" (how the frames were taken, the mean time of one). Exits 1 when there is
+//       no such window or no frame.
 #include <windows.h>
 // (windows.h first: the headers below need its types)
 #include <commctrl.h>
@@ -27,7 +35,10 @@
 #include <string>
 #include <vector>
 
+#include "vision/bmp.h"
 #include "wide.h"
+#include "window_capture.h"
+#include "window_list.h"
 
 namespace {
 
@@ -102,6 +113,49 @@ int Inspect(const wchar_t* out_path, DWORD wait_ms) {
   return out ? 0 : 2;
 }
 
+// Presses the button named `name` of the program's window as a click would: the button takes the
+// click and tells its parent.
+int Press(const wchar_t* name) {
+  const HWND main = FindWindowW(kMainWindowClass, nullptr);
+  if (!main) return 1;
+  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const ATOM atom =
+        static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(child, kControlNameProperty)));
+    wchar_t got[256];
+    const UINT length = atom ? GlobalGetAtomNameW(atom, got, 256) : 0;
+    if (length > 0 && std::wstring_view(got, length) == name) {
+      SendMessageW(child, BM_CLICK, 0, 0);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int Capture(const wchar_t* out_path, int count) {
+  const std::string list = qelvo::ListWindows(nullptr, L"", L"AfxWnd90su", qelvo::kEnumByClass);
+  if (list.empty()) return 1;
+  qelvo::WindowCapture capture(std::make_shared<qelvo::BoundWindow>());
+  if (capture.Bind(std::stoll(list.substr(0, list.find(',')))) != 1) return 1;
+  qelvo::vision::Frame frame;
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  for (int i = 0; i < count; ++i)
+    if (!capture.Capture(frame)) return 1;
+  QueryPerformanceCounter(&end);
+  qelvo::vision::Image image(frame.width, frame.height);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) image.At(x, y) = frame.At(x, y);
+  const std::filesystem::path out(out_path);
+  std::ofstream(out, std::ios::binary) << qelvo::vision::EncodeBmp(image);
+  constexpr const char* kWays[] = {"none", "PrintWindow", "window-dc", "screen"};
+  std::ofstream(std::filesystem::path(out_path + std::wstring(L".txt")))
+      << kWays[static_cast<int>(capture.last_way())] << ' '
+      << (end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart / std::max(count, 1)
+      << '\n';
+  return 0;
+}
+
 int Trust(const wchar_t* pem_path) {
   std::ifstream in(std::filesystem::path(pem_path), std::ios::binary);
   const std::string pem(std::istreambuf_iterator<char>(in), {});
@@ -153,5 +207,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"trust") return Trust(argv[2]);
   if (argc == 4 && std::wstring(argv[1]) == L"regread") return RegRead(argv[2], argv[3]);
   if (argc == 2 && std::wstring(argv[1]) == L"forget") return Forget();
+  if (argc == 3 && std::wstring(argv[1]) == L"press") return Press(argv[2]);
+  if (argc == 4 && std::wstring(argv[1]) == L"capture") return Capture(argv[2], _wtoi(argv[3]));
   return 2;
 }
