@@ -75,7 +75,8 @@ if(NOT QELVO_PLUGIN_DLL)
 endif()
 
 add_executable(qelvo-wintool tests/win32/wintool/wintool.cpp platform/win32/wide.cpp
-                             platform/win32/window_capture.cpp platform/win32/window_list.cpp)
+                             platform/win32/window_capture.cpp platform/win32/window_list.cpp
+                             platform/win32/posted_input.cpp)
 target_include_directories(qelvo-wintool PRIVATE platform/win32)
 target_link_libraries(qelvo-wintool PRIVATE qelvo_vision user32 gdi32 crypt32)
 target_link_options(qelvo-wintool PRIVATE ${QELVO_STATIC_LINK} -municode)

@@ -547,6 +547,20 @@ TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
     std::istringstream taken(ReadFile(inputs));
     for (std::string line; std::getline(taken, line);) inputs_taken.push_back(line);
     EXPECT_EQ(inputs_taken, inputs_expected);
+
+    // Input for the browser's window (a run bound to it) reaches the game's window below the
+    // pointer, at the same point: the game's window lies at the browser's corner.
+    ASSERT_EQ(
+        world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "post", "123", "45", "65"})),
+        0);
+    const std::vector<std::string> posted = {"click 123,45", "keydown 65", "keyup 65"};
+    EXPECT_TRUE(WaitUntil([&] {
+      std::vector<std::string> lines;
+      std::istringstream now(ReadFile(inputs));
+      for (std::string line; std::getline(now, line);) lines.push_back(line);
+      return lines.size() >= posted.size() &&
+             std::equal(posted.begin(), posted.end(), lines.end() - 3);
+    })) << ReadFile(inputs);
   }
 
   EXPECT_EQ(Destroy(dir, "窗口五", *program), 0);

@@ -24,6 +24,10 @@
 //       its client area COUNT times and writes the last frame to OUT.bmp, and to OUT.bmp.txt
 //       "WAY MICROSECONDS" (how the frames were taken, the mean time of one). Exits 1 when there is
 //       no such window or no frame.
+//   qelvo-wintool post X Y VK
+//       Binds the parent of the first window of the game's class, as a run bound to the browser
+//       does, and posts through our engine's input a click at its client point X,Y and a press of
+//       the key VK. Exits 1 when there is no such window.
 #include <windows.h>
 // (windows.h first: the headers below need its types)
 #include <commctrl.h>
@@ -35,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "posted_input.h"
 #include "vision/bmp.h"
 #include "wide.h"
 #include "window_capture.h"
@@ -156,6 +161,22 @@ int Capture(const wchar_t* out_path, int count) {
   return 0;
 }
 
+int Post(int x, int y, int vk) {
+  const std::string list = qelvo::ListWindows(nullptr, L"", L"AfxWnd90su", qelvo::kEnumByClass);
+  if (list.empty()) return 1;
+  const HWND game =
+      reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(list.substr(0, list.find(',')))));
+  auto bound = std::make_shared<qelvo::BoundWindow>();
+  bound->hwnd.store(GetParent(game));
+  qelvo::PostedInput input(bound);
+  input.MoveTo(x, y);
+  input.LeftDown();
+  input.LeftUp();
+  input.KeyDown(vk);
+  input.KeyUp(vk);
+  return 0;
+}
+
 int Trust(const wchar_t* pem_path) {
   std::ifstream in(std::filesystem::path(pem_path), std::ios::binary);
   const std::string pem(std::istreambuf_iterator<char>(in), {});
@@ -209,5 +230,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wstring(argv[1]) == L"forget") return Forget();
   if (argc == 3 && std::wstring(argv[1]) == L"press") return Press(argv[2]);
   if (argc == 4 && std::wstring(argv[1]) == L"capture") return Capture(argv[2], _wtoi(argv[3]));
+  if (argc == 5 && std::wstring(argv[1]) == L"post")
+    return Post(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
   return 2;
 }
