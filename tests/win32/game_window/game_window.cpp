@@ -13,7 +13,8 @@
 // --overlay also shows the frames in a borderless window of its own over the child: Wine's X11
 // driver draws nothing of a child window whose parent belongs to another process, so only there
 // do the frames reach the screen. --inputs names a file that gets one line per click ("click
-// x,y") and key ("keydown vk" / "keyup vk") the game took; it is made once the game shows.
+// x,y") and key ("keydown vk" / "keyup vk") the game took, and "malformed ..." for a button or key
+// message that no real mouse or keyboard would send; it is made once the game shows.
 #include <windows.h>
 
 #include <chrono>
@@ -145,8 +146,32 @@ POINT PointOf(LPARAM l) {
   return {static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
 }
 
+// Why a button or key message is not one a real mouse or keyboard would send; empty when it is.
+std::string Malformed(UINT message, WPARAM w, LPARAM l) {
+  const uint32_t bits = static_cast<uint32_t>(l);
+  const bool key = message == WM_KEYDOWN || message == WM_KEYUP;
+  if (message == WM_LBUTTONDOWN && !(w & MK_LBUTTON)) return "no MK_LBUTTON";
+  if (message == WM_LBUTTONUP && (w & MK_LBUTTON)) return "MK_LBUTTON";
+  if (!key) return {};
+  if ((bits & 0xFFFFu) != 1) return "repeat count";
+  if (((bits >> 16) & 0xFFu) != (MapVirtualKeyW(static_cast<UINT>(w), MAPVK_VK_TO_VSC) & 0xFFu))
+    return "scan code";
+  const uint32_t state = bits >> 30;  // previous state, transition state
+  if (message == WM_KEYDOWN && (state & 2u)) return "transition";
+  if (message == WM_KEYUP && state != 3u) return "previous or transition state";
+  return {};
+}
+
 LRESULT CALLBACK GameProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
   Game* g = g_game;
+  // A message no real device would send is written down instead of being played.
+  if (const std::string why = Malformed(message, w, l); !why.empty()) {
+    if (g->inputs) {
+      std::fprintf(g->inputs, "malformed %#x %s\n", message, why.c_str());
+      std::fflush(g->inputs);
+    }
+    return 0;
+  }
   switch (message) {
     case WM_PAINT:
       Paint(hwnd);
