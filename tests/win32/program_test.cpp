@@ -6,7 +6,10 @@
 // What Wine cannot show here: it has no HTML engine for the browser control, so the control is
 // created and navigates but shows no document, has no "Internet Explorer_Server" window and
 // raises no new-window request. The new-window swap, the page clean-up and the rendering-window
-// search are tested through the core's interfaces with fakes (tests/app, tests/web).
+// search are tested through the core's interfaces with fakes (tests/app, tests/web). Nor does it
+// draw a child window whose parent belongs to another process: the game window of ours, such a
+// child of the browser, also shows its frames in a window of its own over it, and our engine's
+// capture reads them from the screen there (platform/win32/window_capture.h).
 #include <gtest/gtest.h>
 
 #include <chrono>
