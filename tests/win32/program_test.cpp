@@ -564,6 +564,38 @@ TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
       return lines.size() >= posted.size() &&
              std::equal(posted.begin(), posted.end(), lines.end() - 3);
     })) << ReadFile(inputs);
+
+    // The window search of our engine: below a parent at every depth or over the whole desktop,
+    // by class name (case ignored) or by a part of the title; a window above the parent is not
+    // below it.
+    struct Search {
+      const char* parent;
+      const char* title;
+      const char* class_name;
+      int filter;
+      const char* expected;  // "game", "main" or ""
+    };
+    constexpr Search kSearches[] = {
+        {"browser", "", "AfxWnd90su", 2, "game"}, {"browser", "", "afxwnd90su", 2, "game"},
+        {"0", "", "AfxWnd90su", 2, "game"},       {"0", "窗口", "QelvoPilotMain", 3, "main"},
+        {"browser", "", "QelvoPilotMain", 2, ""},
+    };
+    for (const Search& search : kSearches) {
+      SCOPED_TRACE(std::string(search.parent) + " " + search.title + " " + search.class_name);
+      const fs::path out = world_->base() / "enum.txt";
+      fs::remove(out);
+      ASSERT_EQ(world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "enum",
+                                  WindowsPath(out), search.parent, search.title, search.class_name,
+                                  std::to_string(search.filter)})),
+                0);
+      const std::vector<std::string> got = SplitTabs(ReadFile(out));
+      ASSERT_EQ(got.size(), 3u);
+      ASSERT_FALSE(got[1].empty() || got[1] == "0" || got[2] == "0");
+      const std::string want = std::string(search.expected) == "game"   ? got[1]
+                               : std::string(search.expected) == "main" ? got[2]
+                                                                        : "";
+      EXPECT_EQ(got[0], want);
+    }
   }
 
   EXPECT_EQ(Destroy(dir, "窗口五", *program), 0);

@@ -28,6 +28,10 @@
 //       Binds the parent of the first window of the game's class, as a run bound to the browser
 //       does, and posts through our engine's input a click at its client point X,Y and a press of
 //       the key VK. Exits 1 when there is no such window.
+//   qelvo-wintool enum OUT PARENT TITLE CLASS FILTER
+//       Writes to OUT our engine's EnumWindow list for the parent PARENT ("0" for none,
+//       "browser" for the program's visible browser window), then a tab and the handle of the
+//       first window of the game's class, then a tab and the handle of the program's window.
 #include <windows.h>
 // (windows.h first: the headers below need its types)
 #include <commctrl.h>
@@ -177,6 +181,23 @@ int Post(int x, int y, int vk) {
   return 0;
 }
 
+int Enum(const wchar_t* out_path, const std::wstring& parent, const wchar_t* title,
+         const wchar_t* class_name, int filter) {
+  const HWND main = FindWindowW(kMainWindowClass, nullptr);
+  HWND browser = nullptr;
+  for (HWND c = main ? GetWindow(main, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) {
+    wchar_t cls[256];
+    if (GetClassNameW(c, cls, 256) > 0 && std::wstring(cls) == L"QelvoBrowserHost" &&
+        IsWindowVisible(c))
+      browser = c;
+  }
+  const std::string games = qelvo::ListWindows(nullptr, L"", L"AfxWnd90su", qelvo::kEnumByClass);
+  std::ofstream(std::filesystem::path(out_path), std::ios::binary)
+      << qelvo::ListWindows(parent == L"browser" ? browser : nullptr, title, class_name, filter)
+      << '\t' << games.substr(0, games.find(',')) << '\t' << reinterpret_cast<intptr_t>(main);
+  return 0;
+}
+
 int Trust(const wchar_t* pem_path) {
   std::ifstream in(std::filesystem::path(pem_path), std::ios::binary);
   const std::string pem(std::istreambuf_iterator<char>(in), {});
@@ -230,6 +251,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wstring(argv[1]) == L"forget") return Forget();
   if (argc == 3 && std::wstring(argv[1]) == L"press") return Press(argv[2]);
   if (argc == 4 && std::wstring(argv[1]) == L"capture") return Capture(argv[2], _wtoi(argv[3]));
+  if (argc == 7 && std::wstring(argv[1]) == L"enum")
+    return Enum(argv[2], argv[3], argv[4], argv[5], _wtoi(argv[6]));
   if (argc == 5 && std::wstring(argv[1]) == L"post")
     return Post(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
   return 2;
