@@ -74,7 +74,15 @@ if(NOT QELVO_PLUGIN_DLL)
   add_dependencies(QelvoPilot QelvoTestPlugin)
 endif()
 
-add_executable(qelvo-wintool tests/win32/wintool/wintool.cpp platform/win32/wide.cpp)
+add_executable(qelvo-wintool tests/win32/wintool/wintool.cpp platform/win32/wide.cpp
+                             platform/win32/window_capture.cpp platform/win32/window_list.cpp
+                             platform/win32/posted_input.cpp)
 target_include_directories(qelvo-wintool PRIVATE platform/win32)
-target_link_libraries(qelvo-wintool PRIVATE qelvo_core user32 crypt32)
+target_link_libraries(qelvo-wintool PRIVATE qelvo_vision user32 gdi32 crypt32)
 target_link_options(qelvo-wintool PRIVATE ${QELVO_STATIC_LINK} -municode)
+
+# The Wine tests' game window: plays a scenario as pixels inside the program's browser.
+add_executable(qelvo-gamewindow tests/win32/game_window/game_window.cpp platform/win32/wide.cpp)
+target_include_directories(qelvo-gamewindow PRIVATE platform/win32)
+target_link_libraries(qelvo-gamewindow PRIVATE qelvo_sim user32 gdi32)
+target_link_options(qelvo-gamewindow PRIVATE ${QELVO_STATIC_LINK} -municode)

@@ -13,10 +13,13 @@
 #include "clock.h"
 #include "core/ini.h"
 #include "plugin_registry.h"
+#include "posted_input.h"
 #include "process_list.h"
+#include "vision/vision_plugin.h"
 #include "web/game_window.h"
 #include "web/login.h"
 #include "wide.h"
+#include "window_capture.h"
 #include "window_host.h"
 #include "wininet_transport.h"
 
@@ -50,6 +53,14 @@ class Platform : public RunPlatform, public StartupPlatform, public BrowserPort 
   }
   void CleanUpPage(int64_t browser) override { qelvo::CleanUpPage(*page_, *page_, browser); }
   std::shared_ptr<Plugin> CreatePlugin() override { return setup_.CreateObject(); }
+  // Our own engine: the bound window's pixels by capture, input posted to it.
+  std::shared_ptr<Plugin> CreateOwnEngine() override {
+    auto bound = std::make_shared<BoundWindow>();
+    return std::make_shared<vision::VisionPlugin>(std::make_shared<WindowCapture>(bound),
+                                                  std::make_shared<PostedInput>(bound), notice_);
+  }
+  // Where our engine says that a template or the dictionary cannot be used.
+  void SetNotice(std::function<void(std::string_view)> notice) { notice_ = std::move(notice); }
   void ShowNormal() override { host_.ShowNormal(); }
   void ShowMessage(const std::string& text, const std::string& caption) override {
     host_.ShowMessage(text, caption);
@@ -84,6 +95,7 @@ class Platform : public RunPlatform, public StartupPlatform, public BrowserPort 
   WinClock clock_;
   std::array<BrowserHost*, 2> browsers_{};
   std::unique_ptr<WinPage> page_;
+  std::function<void(std::string_view)> notice_;
 };
 
 }  // namespace
@@ -103,6 +115,7 @@ int RunInstance(HINSTANCE instance, const std::filesystem::path& run_dir) {
   WindowHost::Handlers handlers;
   WindowHost host(window, {});
   Platform platform(run_dir_text, host, setup);
+  platform.SetNotice([&window](std::string_view line) { window.AppendLog(line); });
   std::unique_ptr<BrowserHost> browsers[2];
   WinProcesses processes([&host](int code) { host.Quit(code); });
   RunControl run(window, table, platform, options);

@@ -30,6 +30,8 @@ class PixelAlphabet {
   // Templates as the engine wants them, and the dictionary of every word made so far.
   const vision::Template* Template(const std::string& name);
   const std::vector<vision::Glyph>& Dictionary() const { return dictionary_; }
+  // Every picture made so far, by template name.
+  const std::map<std::string, vision::Image>& Pictures() const { return pictures_; }
 
  private:
   std::map<std::string, vision::Image> pictures_;

@@ -23,21 +23,6 @@ struct Box {
   int64_t x0, y0, x1, y1;  // edges included
 };
 
-bool Drawable(const Thing& t) {
-  uint32_t c;
-  if (t.at.x < -kFarthest || t.at.x > kFarthest || t.at.y < -kFarthest || t.at.y > kFarthest)
-    return false;
-  switch (t.kind) {
-    case Thing::Kind::kPic:
-      return !t.value.empty();
-    case Thing::Kind::kText:
-      return !t.value.empty() && vision::ParseHex6(t.color, c);
-    case Thing::Kind::kColor:
-      return vision::ParseHex6(t.color, c);
-  }
-  return false;
-}
-
 Box BoxOf(const Thing& t) {
   const int w = t.kind == Thing::Kind::kColor ? 1 : kCellWidth;
   const int h = t.kind == Thing::Kind::kColor ? 1 : kCellHeight;
@@ -87,6 +72,51 @@ bool Before(const Spot& a, const Spot& b) {
 }
 
 }  // namespace
+
+bool Drawable(const Thing& t) {
+  uint32_t c;
+  if (t.at.x < -kFarthest || t.at.x > kFarthest || t.at.y < -kFarthest || t.at.y > kFarthest)
+    return false;
+  switch (t.kind) {
+    case Thing::Kind::kPic:
+      return !t.value.empty();
+    case Thing::Kind::kText:
+      return !t.value.empty() && vision::ParseHex6(t.color, c);
+    case Thing::Kind::kColor:
+      return vision::ParseHex6(t.color, c);
+  }
+  return false;
+}
+
+void DrawThing(PixelAlphabet& alphabet, Image& img, const Thing& t, uint32_t background) {
+  const int ox = static_cast<int>(t.at.x - img.origin_x),
+            oy = static_cast<int>(t.at.y - img.origin_y);
+  if (t.kind == Thing::Kind::kColor) {
+    uint32_t c = 0;
+    vision::ParseHex6(t.color, c);
+    img.At(ox, oy) = c;
+    return;
+  }
+  const int n = kCellWidth * kCellHeight;
+  int off = PixelsOff(t.similarity, n);
+  if (t.kind == Thing::Kind::kPic) {
+    const Image& pic = alphabet.Picture(t.value);
+    for (int i = 0; i < n; ++i)
+      img.At(ox + i % kCellWidth, oy + i / kCellWidth) =
+          i >= n - off ? background : pic.pixels[size_t(i)];
+    return;
+  }
+  uint32_t ink = 0;
+  vision::ParseHex6(t.color, ink);
+  std::vector<uint8_t> bits = alphabet.Word(t.value).bits;
+  // Ink taken away from the end first; when there is too little, ink added where there is none.
+  for (int i = n - 1; i >= 0 && off > 0; --i)
+    if (bits[size_t(i)]) bits[size_t(i)] = 0, --off;
+  for (int i = n - 1; i >= 0 && off > 0; --i)
+    if (!bits[size_t(i)]) bits[size_t(i)] = 1, --off;
+  for (int i = 0; i < n; ++i)
+    if (bits[size_t(i)]) img.At(ox + i % kCellWidth, oy + i / kCellWidth) = ink;
+}
 
 void PrintOverlapToStderr(std::string_view line) {
   std::cerr << line << '\n';
@@ -157,33 +187,7 @@ struct PixelPlugin::Layers {
   }
 
   void Draw(Image& img, const Thing& t, uint32_t background) {
-    const int ox = static_cast<int>(t.at.x - img.origin_x),
-              oy = static_cast<int>(t.at.y - img.origin_y);
-    if (t.kind == Thing::Kind::kColor) {
-      uint32_t c = 0;
-      vision::ParseHex6(t.color, c);
-      img.At(ox, oy) = c;
-      return;
-    }
-    const int n = kCellWidth * kCellHeight;
-    int off = PixelsOff(t.similarity, n);
-    if (t.kind == Thing::Kind::kPic) {
-      const Image& pic = alphabet.Picture(t.value);
-      for (int i = 0; i < n; ++i)
-        img.At(ox + i % kCellWidth, oy + i / kCellWidth) =
-            i >= n - off ? background : pic.pixels[size_t(i)];
-      return;
-    }
-    uint32_t ink = 0;
-    vision::ParseHex6(t.color, ink);
-    std::vector<uint8_t> bits = alphabet.Word(t.value).bits;
-    // Ink taken away from the end first; when there is too little, ink added where there is none.
-    for (int i = n - 1; i >= 0 && off > 0; --i)
-      if (bits[size_t(i)]) bits[size_t(i)] = 0, --off;
-    for (int i = n - 1; i >= 0 && off > 0; --i)
-      if (!bits[size_t(i)]) bits[size_t(i)] = 1, --off;
-    for (int i = 0; i < n; ++i)
-      if (bits[size_t(i)]) img.At(ox + i % kCellWidth, oy + i / kCellWidth) = ink;
+    DrawThing(alphabet, img, t, background);
   }
 
   // Draws the layer's things in groups: things within a picture's size of each other share a

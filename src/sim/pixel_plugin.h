@@ -47,6 +47,14 @@ class PixelPlugin : public SimPlugin {
   bool symbols_when_touching_ = false;
 };
 
+// True when `t` can be drawn: a picture with a name, a word or a pixel with a valid colour, not
+// too far out.
+bool Drawable(const Thing& t);
+// Draws `t` at its place in `img` (whose origin places it; the thing must lie wholly inside): its
+// picture or its word's ink, with as many pixels off as its similarity asks for. A picture's
+// pixels left off take `background`; a word draws only its ink.
+void DrawThing(PixelAlphabet& alphabet, vision::Image& img, const Thing& t, uint32_t background);
+
 // The default overlap line printer: standard error.
 void PrintOverlapToStderr(std::string_view line);
 

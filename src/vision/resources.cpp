@@ -1,5 +1,6 @@
 #include "vision/resources.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -9,7 +10,11 @@
 namespace qelvo::vision {
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
+  // The path is UTF-8 on every system (a narrow path on Windows would be read in the ANSI code
+  // page, and template names are Chinese).
+  std::ifstream in(std::filesystem::path(
+                       std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size())),
+                   std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();

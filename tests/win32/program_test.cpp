@@ -6,7 +6,10 @@
 // What Wine cannot show here: it has no HTML engine for the browser control, so the control is
 // created and navigates but shows no document, has no "Internet Explorer_Server" window and
 // raises no new-window request. The new-window swap, the page clean-up and the rendering-window
-// search are tested through the core's interfaces with fakes (tests/app, tests/web).
+// search are tested through the core's interfaces with fakes (tests/app, tests/web). Nor does it
+// draw a child window whose parent belongs to another process: the game window of ours, such a
+// child of the browser, also shows its frames in a window of its own over it, and our engine's
+// capture reads them from the screen there (platform/win32/window_capture.h).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -349,6 +352,21 @@ std::vector<std::string> SimMessages(const fs::path& scenario) {
   return messages;
 }
 
+// The clicks and keys of `qelvo-pilot sim --trace` for `scenario`: each record's kind and detail.
+std::vector<std::pair<std::string, std::string>> SimInputs(const fs::path& scenario) {
+  const fs::path out = scenario.parent_path() / "sim-trace.txt";
+  const std::string command = std::string(QELVO_BINARY) + " sim --trace '" + scenario.string() +
+                              "' > '" + out.string() + "'";
+  std::vector<std::pair<std::string, std::string>> inputs;
+  if (std::system(command.c_str()) != 0) return inputs;
+  std::istringstream in(ReadFile(out));
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> p = SplitTabs(line);
+    if (p.size() >= 3 && p[1] != "log" && p[1] != "end") inputs.emplace_back(p[1], p[2]);
+  }
+  return inputs;
+}
+
 // A whole run that ends by itself within seconds: the task list has nothing to offer.
 constexpr const char* kShortRun = R"({
   "seed": 1,
@@ -439,6 +457,180 @@ TEST_P(WineProgram, CarriesOutTheControllersCommands) {
 
   // Destroy: the program ends with status 0.
   EXPECT_EQ(Destroy(dir, "窗口三", *program), 0);
+}
+
+// A whole short run through the game's pop-ups: pictures and words, closed by the clicks on
+// them, some after a moment.
+constexpr const char* kPopupsRun = R"({
+  "seed": 1,
+  "options": { "选择框_日常任务": "1", "选择框_飞鞋": "0", "选择框_势力争夺战": "1" },
+  "screen": [
+    { "text": "使用", "at": [900, 350], "color": "f3aa55", "id": "use" },
+    { "text": "传送", "at": [400, 350], "color": "ca8d45", "id": "teleport" },
+    { "pic": "背包.bmp", "at": [500, 20], "id": "bag" },
+    { "pic": "小边境地图.bmp", "at": [900, 300] },
+    { "text": "争夺", "at": [600, 400], "color": "ca8d45", "id": "war" },
+    { "pic": "变强.bmp", "at": [900, 400] },
+    { "pic": "打开变强.bmp", "at": [950, 395], "id": "strong" }
+  ],
+  "rules": [
+    { "when": { "click": [900, 340, 930, 370] }, "delay": 200, "remove": ["use"] },
+    { "when": { "click": [570, 340, 600, 370] }, "remove": ["teleport"] },
+    { "when": { "click": [700, 40, 750, 70] }, "delay": 300, "remove": ["bag"] },
+    { "when": { "click": [940, 390, 970, 410] }, "remove": ["strong"] }
+  ]
+})";
+
+// Our own engine on Windows: a game window of ours, in a process of its own and a child of the
+// program's visible browser, plays the scenario as pixels and takes the clicks and keys posted to
+// it; the program finds it as it finds the game, captures it and plays it to the simulator's lines.
+TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
+  const fs::path dir = NewRunDir("vision");
+  WriteControllerFiles(dir, "窗口五", "配置甲", "配置甲");
+  IniWrite(dir / "qelvo-pilot.ini", "识别", "引擎", "自带");
+  auto program = Launch(dir);
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+
+  const std::pair<const char*, const char*> scenarios[] = {{"short", kShortRun},
+                                                           {"popups", kPopupsRun}};
+  for (const auto& [tag, text] : scenarios) {
+    SCOPED_TRACE(tag);
+    WriteProfile(dir, "配置甲", text);
+    const fs::path scenario = dir / (std::string(tag) + "-scenario.json");
+    WriteFile(scenario, text);
+    const size_t before = Messages(dir).size();
+    auto run_messages = [&] {
+      const std::vector<std::string> all = Messages(dir);
+      return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+    };
+
+    // The start button: the run searches for the game's window below the browser until there
+    // is one, and binds it. (The click brings the program's window up; the game comes after.)
+    const auto started = Steady::now();
+    ASSERT_EQ(world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "press", "按钮_启动"})),
+              0);
+    const std::string searching = "正在循环检测游戏。。。。。。。";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(run_messages(), searching); }));
+    // The game's pictures and words go to the resource folder the run reads ("zrth" beside the
+    // program); the frames go on the screen over the browser (Wine draws no child window of
+    // another process), where the capture finds them.
+    const fs::path inputs = dir / (std::string(tag) + "-inputs.txt");
+    WineProcess game(
+        Wine({WindowsPath(build_ / "qelvo-gamewindow.exe"), WindowsPath(scenario),
+              WindowsPath(dir / "zrth"), "--overlay", "--inputs", WindowsPath(inputs)}));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(inputs); })) << "the game window never showed";
+
+    // A picture of the program with the game inside, once the run plays it.
+    EXPECT_TRUE(WaitUntil([&] { return Contains(run_messages(), "查看任务列表"); }));
+    const fs::path shot = fs::path(QELVO_WINE_OUTPUT) /
+                          ("QelvoPilot-game-" + std::string(tag) + "-" + GetParam().name + ".png");
+    fs::create_directories(shot.parent_path());
+    world_->Run({"/usr/bin/import", "-display", ":" + std::to_string(world_->display()), "-window",
+                 "root", shot.string()},
+                60s);
+    EXPECT_TRUE(fs::exists(shot));
+
+    // The run ends by itself: the start button comes back.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const Seen seen = Inspect(0);
+          return seen.controls.count("按钮_启动") && seen.controls.at("按钮_启动").enabled;
+        },
+        kPatience, 500ms))
+        << "the run did not end; its log:\n"
+        << [&] {
+             std::string all;
+             for (const std::string& m : run_messages()) all += m + "\n";
+             return all + "the game took:\n" + ReadFile(inputs);
+           }();
+    const auto run_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - started).count();
+    std::cout << "run " << tag << " with our engine (" << GetParam().name
+              << "-bit, start button to its end): " << run_ms << " ms\n";
+    EXPECT_TRUE(game.Running());
+
+    std::vector<std::string> messages = run_messages();
+    EXPECT_TRUE(Contains(messages, "识别引擎：自带"));
+    // The resource folder holds the pictures of this scene only: every other template the script
+    // looks for is said to be missing, once, and simply found nowhere, as in the simulator.
+    std::erase_if(messages, [](const std::string& m) { return m.starts_with("图片无法读取："); });
+    const std::string prepared = "等待搜索游戏。。。。时间可能长，请耐心等待。。";
+    auto from = std::find(messages.begin(), messages.end(), prepared);
+    ASSERT_NE(from, messages.end());
+    // The search for the game's window went on until the game window was there.
+    ++from;
+    ASSERT_NE(from, messages.end());
+    EXPECT_EQ(*from, searching);
+    while (from != messages.end() && *from == searching) ++from;
+    const std::vector<std::string> run(from, messages.end());
+    const std::vector<std::string> expected = SimMessages(scenario);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(run, expected);
+
+    // The clicks and keys the game took are those of the simulator's trace, at the same points:
+    // a key press arrives as a key going down and coming up.
+    std::vector<std::string> inputs_expected;
+    for (const auto& [kind, detail] : SimInputs(scenario)) {
+      if (kind == "click" || kind == "keydown" || kind == "keyup") {
+        inputs_expected.push_back(kind + " " + detail);
+      } else if (kind == "key") {
+        inputs_expected.push_back("keydown " + detail);
+        inputs_expected.push_back("keyup " + detail);
+      }
+    }
+    std::vector<std::string> inputs_taken;
+    std::istringstream taken(ReadFile(inputs));
+    for (std::string line; std::getline(taken, line);) inputs_taken.push_back(line);
+    EXPECT_EQ(inputs_taken, inputs_expected);
+
+    // Input for the browser's window (a run bound to it) reaches the game's window below the
+    // pointer, at the same point: the game's window lies at the browser's corner.
+    ASSERT_EQ(
+        world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "post", "123", "45", "65"})),
+        0);
+    const std::vector<std::string> posted = {"click 123,45", "keydown 65", "keyup 65"};
+    EXPECT_TRUE(WaitUntil([&] {
+      std::vector<std::string> lines;
+      std::istringstream now(ReadFile(inputs));
+      for (std::string line; std::getline(now, line);) lines.push_back(line);
+      return lines.size() >= posted.size() &&
+             std::equal(posted.begin(), posted.end(), lines.end() - 3);
+    })) << ReadFile(inputs);
+
+    // The window search of our engine: below a parent at every depth or over the whole desktop,
+    // by class name (case ignored) or by a part of the title; a window above the parent is not
+    // below it.
+    struct Search {
+      const char* parent;
+      const char* title;
+      const char* class_name;
+      int filter;
+      const char* expected;  // "game", "main" or ""
+    };
+    constexpr Search kSearches[] = {
+        {"browser", "", "AfxWnd90su", 2, "game"}, {"browser", "", "afxwnd90su", 2, "game"},
+        {"0", "", "AfxWnd90su", 2, "game"},       {"0", "窗口", "QelvoPilotMain", 3, "main"},
+        {"browser", "", "QelvoPilotMain", 2, ""},
+    };
+    for (const Search& search : kSearches) {
+      SCOPED_TRACE(std::string(search.parent) + " " + search.title + " " + search.class_name);
+      const fs::path out = world_->base() / "enum.txt";
+      fs::remove(out);
+      ASSERT_EQ(world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "enum",
+                                  WindowsPath(out), search.parent, search.title, search.class_name,
+                                  std::to_string(search.filter)})),
+                0);
+      const std::vector<std::string> got = SplitTabs(ReadFile(out));
+      ASSERT_EQ(got.size(), 3u);
+      ASSERT_FALSE(got[1].empty() || got[1] == "0" || got[2] == "0");
+      const std::string want = std::string(search.expected) == "game"   ? got[1]
+                               : std::string(search.expected) == "main" ? got[2]
+                                                                        : "";
+      EXPECT_EQ(got[0], want);
+    }
+  }
+
+  EXPECT_EQ(Destroy(dir, "窗口五", *program), 0);
 }
 
 constexpr const char* kServerKey = "CLSID\\{26037A0E-7CBD-4FFF-9C63-56F2D0770214}\\InprocServer32";

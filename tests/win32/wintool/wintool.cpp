@@ -19,6 +19,22 @@
 //   qelvo-wintool hold LOCK_FILE MS HELD RELEASED
 //       Takes LOCK_FILE as a controller does (LockFileEx, exclusive, waiting), creates the file
 //       HELD, keeps the lock MS milliseconds, creates the file RELEASED and lets the lock go.
+//   qelvo-wintool press NAME
+//       Clicks the program's button named NAME (a control's given name). Exits 1 when there is
+//       no such button.
+//   qelvo-wintool capture OUT.bmp COUNT
+//       Binds the first window of the game's class ("AfxWnd90su") as our engine does, captures
+//       its client area COUNT times and writes the last frame to OUT.bmp, and to OUT.bmp.txt
+//       "WAY MICROSECONDS" (how the frames were taken, the mean time of one). Exits 1 when there is
+//       no such window or no frame.
+//   qelvo-wintool post X Y VK
+//       Binds the parent of the first window of the game's class, as a run bound to the browser
+//       does, and posts through our engine's input a click at its client point X,Y and a press of
+//       the key VK. Exits 1 when there is no such window.
+//   qelvo-wintool enum OUT PARENT TITLE CLASS FILTER
+//       Writes to OUT our engine's EnumWindow list for the parent PARENT ("0" for none,
+//       "browser" for the program's visible browser window), then a tab and the handle of the
+//       first window of the game's class, then a tab and the handle of the program's window.
 #include <windows.h>
 // (windows.h first: the headers below need its types)
 #include <commctrl.h>
@@ -30,7 +46,11 @@
 #include <string>
 #include <vector>
 
+#include "posted_input.h"
+#include "vision/bmp.h"
 #include "wide.h"
+#include "window_capture.h"
+#include "window_list.h"
 
 namespace {
 
@@ -103,6 +123,82 @@ int Inspect(const wchar_t* out_path, DWORD wait_ms) {
   std::ofstream out(std::filesystem::path(out_path), std::ios::binary);
   out << report;
   return out ? 0 : 2;
+}
+
+// Presses the button named `name` of the program's window as a click would: the button takes the
+// click and tells its parent.
+int Press(const wchar_t* name) {
+  const HWND main = FindWindowW(kMainWindowClass, nullptr);
+  if (!main) return 1;
+  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const ATOM atom =
+        static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(child, kControlNameProperty)));
+    wchar_t got[256];
+    const UINT length = atom ? GlobalGetAtomNameW(atom, got, 256) : 0;
+    if (length > 0 && std::wstring_view(got, length) == name) {
+      SendMessageW(child, BM_CLICK, 0, 0);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int Capture(const wchar_t* out_path, int count) {
+  const std::string list = qelvo::ListWindows(nullptr, L"", L"AfxWnd90su", qelvo::kEnumByClass);
+  if (list.empty()) return 1;
+  qelvo::WindowCapture capture(std::make_shared<qelvo::BoundWindow>());
+  if (capture.Bind(std::stoll(list.substr(0, list.find(',')))) != 1) return 1;
+  qelvo::vision::Frame frame;
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  for (int i = 0; i < count; ++i)
+    if (!capture.Capture(frame)) return 1;
+  QueryPerformanceCounter(&end);
+  qelvo::vision::Image image(frame.width, frame.height);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) image.At(x, y) = frame.At(x, y);
+  const std::filesystem::path out(out_path);
+  std::ofstream(out, std::ios::binary) << qelvo::vision::EncodeBmp(image);
+  constexpr const char* kWays[] = {"none", "PrintWindow", "window-dc", "screen"};
+  std::ofstream(std::filesystem::path(out_path + std::wstring(L".txt")))
+      << kWays[static_cast<int>(capture.last_way())] << ' '
+      << (end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart / std::max(count, 1)
+      << '\n';
+  return 0;
+}
+
+int Post(int x, int y, int vk) {
+  const std::string list = qelvo::ListWindows(nullptr, L"", L"AfxWnd90su", qelvo::kEnumByClass);
+  if (list.empty()) return 1;
+  const HWND game =
+      reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(list.substr(0, list.find(',')))));
+  auto bound = std::make_shared<qelvo::BoundWindow>();
+  bound->hwnd.store(GetParent(game));
+  qelvo::PostedInput input(bound);
+  input.MoveTo(x, y);
+  input.LeftDown();
+  input.LeftUp();
+  input.KeyDown(vk);
+  input.KeyUp(vk);
+  return 0;
+}
+
+int Enum(const wchar_t* out_path, const std::wstring& parent, const wchar_t* title,
+         const wchar_t* class_name, int filter) {
+  const HWND main = FindWindowW(kMainWindowClass, nullptr);
+  HWND browser = nullptr;
+  for (HWND c = main ? GetWindow(main, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) {
+    wchar_t cls[256];
+    if (GetClassNameW(c, cls, 256) > 0 && std::wstring(cls) == L"QelvoBrowserHost" &&
+        IsWindowVisible(c))
+      browser = c;
+  }
+  const std::string games = qelvo::ListWindows(nullptr, L"", L"AfxWnd90su", qelvo::kEnumByClass);
+  std::ofstream(std::filesystem::path(out_path), std::ios::binary)
+      << qelvo::ListWindows(parent == L"browser" ? browser : nullptr, title, class_name, filter)
+      << '\t' << games.substr(0, games.find(',')) << '\t' << reinterpret_cast<intptr_t>(main);
+  return 0;
 }
 
 int Trust(const wchar_t* pem_path) {
@@ -178,5 +274,11 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wstring(argv[1]) == L"forget") return Forget();
   if (argc == 6 && std::wstring(argv[1]) == L"hold")
     return Hold(argv[2], static_cast<DWORD>(_wtoi(argv[3])), argv[4], argv[5]);
+  if (argc == 3 && std::wstring(argv[1]) == L"press") return Press(argv[2]);
+  if (argc == 4 && std::wstring(argv[1]) == L"capture") return Capture(argv[2], _wtoi(argv[3]));
+  if (argc == 7 && std::wstring(argv[1]) == L"enum")
+    return Enum(argv[2], argv[3], argv[4], argv[5], _wtoi(argv[6]));
+  if (argc == 5 && std::wstring(argv[1]) == L"post")
+    return Post(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
   return 2;
 }
