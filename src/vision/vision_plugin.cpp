@@ -1,5 +1,7 @@
 #include "vision/vision_plugin.h"
 
+#include "vision/png_file.h"
+
 namespace qelvo::vision {
 namespace {
 
@@ -150,6 +152,11 @@ int VisionPlugin::KeyUp(int vk) {
 std::string VisionPlugin::EnumWindow(int64_t parent, const std::string& title,
                                      const std::string& class_name, int filter) {
   return frames_ ? frames_->EnumWindow(parent, title, class_name, filter) : std::string();
+}
+
+bool VisionPlugin::SaveFrame(const std::string& png_path) {
+  Frame f;
+  return frames_ && frames_->Capture(f) && vision::WritePng(f, png_path);
 }
 
 std::string VisionPlugin::Ver() {

@@ -80,6 +80,8 @@ class VisionPlugin : public Plugin {
   std::string EnumWindow(int64_t parent, const std::string& title, const std::string& class_name,
                          int filter) override;
   std::string Ver() override;
+  // The bound window as it is now, as a PNG file: the frame a stuck run looked at last.
+  bool SaveFrame(const std::string& png_path) override;
 
  private:
   // Tells on_search (which must be set) of a search.
