@@ -25,7 +25,7 @@ add_library(QelvoTestPlugin SHARED tests/win32/test_plugin/test_plugin.cpp platf
                                    tests/win32/test_plugin/test_plugin.def)
 set_target_properties(QelvoTestPlugin PROPERTIES PREFIX ""
                                                  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-target_include_directories(QelvoTestPlugin PRIVATE platform/win32)
+target_include_directories(QelvoTestPlugin PRIVATE platform/win32 tests/win32)
 target_link_libraries(QelvoTestPlugin PRIVATE qelvo_sim ole32 oleaut32 uuid advapi32)
 target_link_options(QelvoTestPlugin PRIVATE ${QELVO_STATIC_LINK} -s -Wl,--enable-stdcall-fixup)
 
@@ -83,6 +83,6 @@ target_link_options(qelvo-wintool PRIVATE ${QELVO_STATIC_LINK} -municode)
 
 # The Wine tests' game window: plays a scenario as pixels inside the program's browser.
 add_executable(qelvo-gamewindow tests/win32/game_window/game_window.cpp platform/win32/wide.cpp)
-target_include_directories(qelvo-gamewindow PRIVATE platform/win32)
+target_include_directories(qelvo-gamewindow PRIVATE platform/win32 tests/win32)
 target_link_libraries(qelvo-gamewindow PRIVATE qelvo_sim user32 gdi32)
 target_link_options(qelvo-gamewindow PRIVATE ${QELVO_STATIC_LINK} -municode)

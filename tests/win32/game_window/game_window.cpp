@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "scene_clock.h"
 #include "sim/pixel_alphabet.h"
 #include "sim/scenario.h"
 #include "sim/scene_frame.h"
@@ -41,22 +42,6 @@ constexpr const wchar_t* kMainWindowClass = L"QelvoPilotMain";
 constexpr const wchar_t* kBrowserWindowClass = L"QelvoBrowserHost";
 constexpr UINT_PTR kTick = 1;
 constexpr UINT kTickMs = 20;
-
-// Starts at the scenario's moment and follows the real clock from there.
-class PacedClock : public VirtualClock {
- public:
-  explicit PacedClock(int64_t start)
-      : VirtualClock(start), origin_(std::chrono::steady_clock::now()) {}
-  void Sync() {
-    const int64_t real = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - origin_)
-                             .count();
-    if (real > ElapsedMs()) Advance(real - ElapsedMs());
-  }
-
- private:
-  const std::chrono::steady_clock::time_point origin_;
-};
 
 bool SameScreen(const std::vector<sim::Thing>& a, const std::vector<sim::Thing>& b) {
   if (a.size() != b.size()) return false;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "scene_clock.h"
 #include "sim/scenario.h"
 #include "sim/sim_plugin.h"
 #include "wide.h"
@@ -67,22 +68,6 @@ sim::Scenario LoadScenario() {
     return sim::ParseScenario("{}");
   }
 }
-
-// Starts at the scenario's moment and follows the real clock from there.
-class PacedClock : public VirtualClock {
- public:
-  explicit PacedClock(int64_t start)
-      : VirtualClock(start), origin_(std::chrono::steady_clock::now()) {}
-  void Sync() {
-    const int64_t real = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - origin_)
-                             .count();
-    if (real > ElapsedMs()) Advance(real - ElapsedMs());
-  }
-
- private:
-  const std::chrono::steady_clock::time_point origin_;
-};
 
 // The verbs, each with the number of its arguments.
 struct Verb {
