@@ -169,7 +169,7 @@ TEST(DayLog, StartUpDeletesOldDaysAndCompressesClosedOnes) {
     const std::map<std::string, std::string> files = {
         {"2026-12-05.log.gz", "old"},
         {"2026-12-06.log", "a week ago\r\n"},
-        {"2026-12-10.log", "part 2\r\n"},
+        {"2026-12-10.log", "second half\r\n"},
         {"2026-12-10.log.gz", ""},  // filled below
         {"2026-12-12.log", "yesterday\r\n"},
         {"2026-12-13.log", "earlier today\r\n"},
@@ -182,7 +182,7 @@ TEST(DayLog, StartUpDeletesOldDaysAndCompressesClosedOnes) {
     // A day compressed before and written again later keeps both parts, in order.
     {
       gzFile gz = gzopen((folder / "2026-12-10.log.gz").c_str(), "wb");
-      gzputs(gz, "part 1\r\n");
+      gzputs(gz, "first half\r\n");
       gzclose(gz);
     }
     VirtualClock clock(FromLocalTime(2026, 12, 13, 8, 0, 0));
@@ -196,7 +196,7 @@ TEST(DayLog, StartUpDeletesOldDaysAndCompressesClosedOnes) {
               "earlier today\r\n" + MainWindow::LogLine(clock.Now(), "今天"));
     if (c.left.count("2026-12-12.log.gz")) {
       EXPECT_EQ(Gunzip(folder / "2026-12-12.log.gz"), "yesterday\r\n");
-      EXPECT_EQ(Gunzip(folder / "2026-12-10.log.gz"), "part 1\r\npart 2\r\n");
+      EXPECT_EQ(Gunzip(folder / "2026-12-10.log.gz"), "first half\r\nsecond half\r\n");
     }
     EXPECT_EQ(ReadBytes(folder / "2026-12-20.log"), "ahead\r\n");
   }

@@ -227,14 +227,14 @@ TEST(PlainReadingTest, FindPicAndFindColorAgreeWithThePlainRule) {
                     PlainFindPic(f, r, pics, delta, q));
         }
       }
-      for (const char* spec : {"ffffff-000000", "fdfeff-000000|996633-010101", "808080-7f7f7f"}) {
-        const ColorSpec c = ParseColorSpec(spec);
+      for (const char* colors : {"ffffff-000000", "fdfeff-000000|996633-010101", "808080-7f7f7f"}) {
+        const ColorSpec c = ParseColorSpec(colors);
         std::optional<Spot> plain;
         for (int y = 0; y < f.height && !plain; ++y)
           for (int x = 0; x < f.width && !plain; ++x)
             if (CornerFits(f, r, x, y, 1, 1) && c.Matches(f.At(x, y)))
               plain = Spot{x + f.origin_x, y + f.origin_y};
-        EXPECT_EQ(FindColor(f, r, c), plain) << spec;
+        EXPECT_EQ(FindColor(f, r, c), plain) << colors;
       }
     }
   }
