@@ -12,26 +12,17 @@
 #include <string>
 
 #include "core/scratch_dir.h"
+#include "core/shell.h"
 
 namespace qelvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-};
+using Ran = test::ShellRun;
 
 Ran Shell(const std::string& cmd) {
-  Ran r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  return test::RunShell(cmd);
 }
 
 std::string Quote(const fs::path& p) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/shell.h"
+
 namespace qelvo::testing {
 
 struct SimOutput {
@@ -33,13 +35,10 @@ inline SimOutput RunSim(const std::string& scenario, const std::string& flags = 
       pixels && *pixels && flags.find("--pixels") == std::string::npos && !flags.empty();
   const std::string cmd = std::string(QELVO_BINARY) + " sim " + flags +
                           (add_pixels ? " --pixels" : "") + " '" + file + "' 2>'" + err_file + "'";
+  const test::ShellRun run = test::RunShell(cmd);
   SimOutput r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.status = run.status;
+  r.out = run.out;
   std::ifstream e(err_file, std::ios::binary);
   r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
   fs::remove(file);

@@ -12,27 +12,17 @@
 #include <vector>
 
 #include "core/scratch_dir.h"
+#include "core/shell.h"
 
 namespace qelvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-};
+using Ran = test::ShellRun;
 
 Ran Command(const std::string& args) {
-  const std::string cmd = std::string(QELVO_BINARY) + " " + args + " 2>&1";
-  Ran r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  return test::RunShell(std::string(QELVO_BINARY) + " " + args + " 2>&1");
 }
 
 std::string Example(const char* name) {

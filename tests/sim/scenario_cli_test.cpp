@@ -79,14 +79,12 @@ TEST(SimCliTest, ANulByteAndWhatFollowsItAreBadInput) {
 
 // `qelvo-pilot sim` on a path that is no scenario file.
 testing::SimOutput RunSimOn(const std::string& path) {
-  const std::string cmd = std::string(QELVO_BINARY) + " sim --trace '" + path + "' 2>&1";
+  // Both streams together, as the refusal's one line.
+  const test::ShellRun run =
+      test::RunShell(std::string(QELVO_BINARY) + " sim --trace '" + path + "' 2>&1");
   testing::SimOutput r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.err.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.status = run.status;
+  r.err = run.out;
   return r;
 }
 

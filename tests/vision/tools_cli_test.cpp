@@ -6,26 +6,14 @@
 #include <string>
 
 #include "core/scratch_dir.h"
+#include "core/shell.h"
 #include "vision/bmp.h"
 
 namespace qelvo::vision {
 namespace {
 
-struct Output {
-  int status;
-  std::string out;
-};
-
-Output RunTool(const std::string& args) {
-  const std::string cmd = std::string(QELVO_BINARY) + " " + args + " 2>&1";
-  Output r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+test::ShellRun RunTool(const std::string& args) {
+  return test::RunShell(std::string(QELVO_BINARY) + " " + args + " 2>&1");
 }
 
 TEST(ToolsCliTest, DictAddCutsTheWordAndListShowsIt) {
@@ -35,10 +23,10 @@ TEST(ToolsCliTest, DictAddCutsTheWordAndListShowsIt) {
   const std::string bmp = (dir.path() / "shot.bmp").string();
   test::WriteBytes(bmp, EncodeBmp(shot));
   const std::string dict = (dir.path() / "qelvo.txt").string();
-  Output add = RunTool("dict add '" + dict + "' '" + bmp + "' 0 0 20 10 ffffff-000000 一");
+  test::ShellRun add = RunTool("dict add '" + dict + "' '" + bmp + "' 0 0 20 10 ffffff-000000 一");
   ASSERT_EQ(add.status, 0) << add.out;
   EXPECT_EQ(add.out, "一\t3\t2\tc4\n");
-  Output list = RunTool("dict list '" + dict + "'");
+  test::ShellRun list = RunTool("dict list '" + dict + "'");
   EXPECT_EQ(list.status, 0) << list.out;
   EXPECT_EQ(list.out, "一\t3x2\n  ##.\n  ..#\n1 glyphs\n");
   // A crop without the colour adds nothing.
@@ -49,7 +37,7 @@ TEST(ToolsCliTest, ProbePrintsEverySearchAndRefusesWhatIsNoPicture) {
   test::ScratchDir dir;
   const std::string bmp = (dir.path() / "shot.bmp").string();
   test::WriteBytes(bmp, EncodeBmp(Image(1100, 650, Rgb(10, 20, 30))));
-  const Output probe = RunTool("probe '" + bmp + "' --res '" + dir.path().string() + "'");
+  const test::ShellRun probe = RunTool("probe '" + bmp + "' --res '" + dir.path().string() + "'");
   ASSERT_EQ(probe.status, 0) << probe.out;
   EXPECT_NE(probe.out.find("FindPic\t"), std::string::npos);
   EXPECT_NE(probe.out.find("\t-1,-1\n"), std::string::npos);
@@ -57,10 +45,10 @@ TEST(ToolsCliTest, ProbePrintsEverySearchAndRefusesWhatIsNoPicture) {
 
   const std::string text = (dir.path() / "notes.png").string();
   test::WriteBytes(text, "just some text");
-  const Output bad = RunTool("probe '" + text + "'");
+  const test::ShellRun bad = RunTool("probe '" + text + "'");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.out.find("not a picture"), std::string::npos) << bad.out;
-  const Output lying = RunTool("probe '" + bmp.substr(0, bmp.size()) + "x'");
+  const test::ShellRun lying = RunTool("probe '" + bmp.substr(0, bmp.size()) + "x'");
   EXPECT_EQ(lying.status, 2);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/md5.h"
+#include "core/shell.h"
 #include "curl_transport.h"
 #include "web/local_server.h"
 #include "web/login.h"
@@ -127,13 +128,10 @@ CliRun RunLogin(const std::filesystem::path& run_dir, const std::string& ca_file
   const std::string cmd = std::string(QELVO_BINARY) + " login --run-dir '" + run_dir.string() +
                           "' --instance " + kInstance + " --ca-file '" + ca_file + "' 2>'" +
                           err_file.path() + "'";
+  const test::ShellRun shell = test::RunShell(cmd);
   CliRun run;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-  const int st = ::pclose(p);
-  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  run.status = shell.status;
+  run.out = shell.out;
   std::ifstream e(err_file.path(), std::ios::binary);
   run.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
   return run;
