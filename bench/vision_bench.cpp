@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "quiet_script.h"
 #include "script/guards/popups.h"
 #include "sim/scenario.h"
 #include "sim_runner.h"
@@ -137,17 +138,6 @@ class StillFrame : public FrameSource {
   const Image& image_;
 };
 
-struct NullLog : LogSink {
-  void AppendLog(std::string_view) override {}
-};
-struct AllOptions : OptionSource {
-  std::string ReadOption(std::string_view) override { return "1"; }
-};
-struct NoMarks : MarkBoard {
-  std::string Caption(std::string_view) override { return ""; }
-  void SetCaption(std::string_view, std::string_view) override {}
-};
-
 // Our engine over a still frame, with a template for every picture and a glyph for every word
 // that the pop-up guard asks for (none of them on the frame).
 std::shared_ptr<VisionPlugin> PopupEngine(const Image& frame) {
@@ -160,14 +150,8 @@ std::shared_ptr<VisionPlugin> PopupEngine(const Image& frame) {
       for (const std::string& w : SplitList(n.what)) words.push_back(w);
   };
   VirtualClock clock(0);
-  PluginTable table;
-  const int window = table.Add(plugin);
-  StopToken stop;
-  NullLog log;
-  AllOptions options;
-  NoMarks marks;
-  Script s(table, window, clock, stop, log, options, marks);
-  ClearPopups(s);
+  bench::QuietScript run(plugin, clock);
+  ClearPopups(run.s);
   plugin->on_search = nullptr;
   std::mt19937 rng(5);
   for (const std::string& p : pics) plugin->resources().PutPic(p, RandomPicture(rng, 30, 16));
@@ -187,13 +171,7 @@ void BM_ClearPopupsPassOnFrame(benchmark::State& state) {
   int searches = 0;
   plugin->on_search = [&](const SearchNote&) { ++searches; };
   VirtualClock clock(0);
-  PluginTable table;
-  const int window = table.Add(plugin);
-  StopToken stop;
-  NullLog log;
-  AllOptions options;
-  NoMarks marks;
-  Script s(table, window, clock, stop, log, options, marks);
+  bench::QuietScript run(plugin, clock);
   // Processor time of this thread: the machine may be busy with other work.
   auto cpu_us = [] {
     timespec ts;
@@ -203,7 +181,7 @@ void BM_ClearPopupsPassOnFrame(benchmark::State& state) {
   std::vector<double> us;
   for (auto _ : state) {
     const double t0 = cpu_us();
-    ClearPopups(s);
+    ClearPopups(run.s);
     us.push_back(cpu_us() - t0);
   }
   std::sort(us.begin(), us.end());
