@@ -10,7 +10,7 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-constexpr const char* kStartButton = "按钮_启动";
+using control_names::kStartButton;
 
 // The primary display of the headless instance.
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;

@@ -29,11 +29,11 @@ constexpr WPARAM kLogBoxCharacters = 4 * 1024 * 1024;
 // The selection field of the profile box keeps the model's height of 20 pixels.
 constexpr int kComboFieldHeight = 20, kComboListHeight = 200;
 
-constexpr const char* kStartButton = "按钮_启动";
-constexpr const char* kStopButton = "按钮_停止";
-constexpr const char* kRefreshButton = "按钮_刷新配置选项";
-constexpr const char* kLogBox = "编辑框_日志";
-constexpr const char* kProfileBox = "组合框_选择配置";
+using control_names::kLogBox;
+using control_names::kProfileBox;
+using control_names::kRefreshButton;
+using control_names::kStartButton;
+using control_names::kStopButton;
 
 // The window: a fixed frame with caption, system menu and minimise box, as the game's screen
 // regions assume a fixed size.

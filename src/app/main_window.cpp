@@ -19,15 +19,15 @@ struct ControlRow {
 // The controls in the order the window creates them. Positions are client pixels.
 constexpr ControlRow kControls[] = {
     {"timer", "时钟_循环时钟", 424, 0, 40, 24, ""},
-    {"edit", "编辑框_日志", 2, 696, 1102, 64, ""},
+    {"edit", control_names::kLogBox, 2, 696, 1102, 64, ""},
     {"browser", "互联网浏览器1", 2, 41, 1100, 650, ""},
     {"browser", "互联网浏览器2", 2, 41, 1100, 650, ""},
     {"toolbar", "工具条1", 1, 0, 93, 40, ""},
-    {"button", "按钮_启动", 100, 2, 80, 32, "启动"},
-    {"button", "按钮_停止", 180, 2, 80, 32, "停止"},
-    {"button", "按钮_刷新配置选项", 804, 6, 104, 24, "刷新配置选项"},
+    {"button", control_names::kStartButton, 100, 2, 80, 32, "启动"},
+    {"button", control_names::kStopButton, 180, 2, 80, 32, "停止"},
+    {"button", control_names::kRefreshButton, 804, 6, 104, 24, "刷新配置选项"},
     {"label", "透明标签1", 911, 7, 56, 24, "选择配置："},
-    {"combo", "组合框_选择配置", 982, 8, 120, 20, ""},
+    {"combo", control_names::kProfileBox, 982, 8, 120, 20, ""},
     {"label", "透明标签_野外", 480, 0, 40, 16, "野外"},
     {"label", "透明标签_全民乱斗", 600, 0, 13, 8, ""},
     {"label", "透明标签_王旗争夺", 530, 0, 10, 8, "王旗"},
@@ -42,7 +42,7 @@ constexpr ControlRow kControls[] = {
     {"label", "透明标签_势力争夺战", 713, 0, 5, 8, ""},
 };
 
-constexpr const char* kComboName = "组合框_选择配置";
+using control_names::kProfileBox;
 
 // Written between the time stamp and the message of every log line.
 constexpr const char* kLogWarning =
@@ -245,7 +245,7 @@ void MainWindow::ComboClear() {
     combo_selected_ = -1;
     selection_changes_.fetch_add(1, std::memory_order_release);
   }
-  Changed(kComboName);
+  Changed(kProfileBox);
 }
 
 void MainWindow::ComboAdd(std::string_view item) {
@@ -254,7 +254,7 @@ void MainWindow::ComboAdd(std::string_view item) {
     combo_.emplace_back(item);
     selection_changes_.fetch_add(1, std::memory_order_release);
   }
-  Changed(kComboName);
+  Changed(kProfileBox);
 }
 
 int MainWindow::ComboCount() const {
@@ -275,7 +275,7 @@ void MainWindow::ComboSelect(int index) {
     combo_selected_ = index >= 0 && index < static_cast<int>(combo_.size()) ? index : -1;
     selection_changes_.fetch_add(1, std::memory_order_release);
   }
-  Changed(kComboName);
+  Changed(kProfileBox);
 }
 
 int MainWindow::ComboSelected() const {

@@ -29,6 +29,16 @@ struct Control {
   bool visible = true;
 };
 
+// The given names of the controls the program reaches by name (their rows are in the window's
+// control table).
+namespace control_names {
+inline constexpr const char* kStartButton = "按钮_启动";
+inline constexpr const char* kStopButton = "按钮_停止";
+inline constexpr const char* kRefreshButton = "按钮_刷新配置选项";
+inline constexpr const char* kLogBox = "编辑框_日志";
+inline constexpr const char* kProfileBox = "组合框_选择配置";
+}  // namespace control_names
+
 // The captions of the toolbar's three buttons, by index: back, reload, forward.
 extern const char* const kToolbarButtons[3];
 

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "app/engine_choice.h"
 #include "app/journal_file.h"
 #include "app/log_folder.h"
 #include "app/watchdog.h"
-#include "app/engine_choice.h"
 #include "automation/plugin_setup.h"
 #include "script/main_loop.h"
 #include "web/login.h"
@@ -14,7 +14,7 @@
 namespace qelvo {
 
 namespace {
-constexpr const char* kStartButton = "按钮_启动";
+using control_names::kStartButton;
 constexpr const char* kBindFailed = "脚本载入游戏失败，请重新启动";
 constexpr const char* kBindFailedCaption = "信息：";
 }  // namespace
