@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ports.h"
+#include "ports/ports.h"
 
 namespace qelvo {
 

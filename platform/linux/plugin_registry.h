@@ -10,7 +10,7 @@
 #include <string>
 
 #include "clock.h"
-#include "platform/ports.h"
+#include "ports/ports.h"
 #include "sim/scenario.h"
 
 namespace qelvo {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ports.h"
+#include "ports/ports.h"
 #include "window_host.h"
 
 namespace qelvo {

@@ -18,7 +18,7 @@
 #include "automation/plugin_setup.h"
 #include "browser_host.h"
 #include "clock.h"
-#include "platform/ports.h"
+#include "ports/ports.h"
 
 namespace qelvo {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ports.h"
+#include "ports/ports.h"
 
 namespace qelvo {
 

@@ -7,7 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/run_control.h"
-#include "platform/ports.h"
+#include "ports/ports.h"
 
 namespace qelvo {
 

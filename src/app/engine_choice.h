@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/ports.h"
+#include "ports/ports.h"
 
 namespace qelvo {
 

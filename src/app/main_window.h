@@ -15,7 +15,7 @@
 
 #include "app/day_log.h"
 #include "core/clock.h"
-#include "platform/ports.h"
+#include "ports/ports.h"
 #include "script/script.h"
 
 namespace qelvo {

@@ -13,7 +13,7 @@
 
 #include "app/main_window.h"
 #include "automation/plugin_table.h"
-#include "platform/ports.h"
+#include "ports/ports.h"
 #include "script/script.h"
 
 namespace qelvo {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/ports.h"
+#include "ports/ports.h"
 
 namespace qelvo {
 

@@ -13,7 +13,7 @@
 
 #include "automation/plugin_table.h"
 #include "automation/primitives.h"
-#include "platform/ports.h"
+#include "ports/ports.h"
 
 namespace qelvo {
 

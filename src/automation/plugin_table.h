@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/ports.h"
+#include "ports/ports.h"
 
 namespace qelvo {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "platform/ports.h"
+#include "ports/ports.h"
 #include "sim/scene.h"
 #include "sim/thing_index.h"
 

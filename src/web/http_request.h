@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ports.h"
+#include "ports/ports.h"
 
 namespace qelvo {
 
