@@ -166,7 +166,8 @@ Waited Await(Exchange& exchange, SteadyClock::time_point connect_by,
   }
 }
 
-// A header of the answer as text (HTTP_QUERY_LOCATION and the like); empty when it has none.
+// A header of the answer as the server sent its bytes (HTTP_QUERY_LOCATION and the like); empty
+// when it has none. The wide form holds each byte as one ISO-8859-1 character.
 std::string QueryText(HINTERNET request, DWORD what) {
   std::wstring text(512, L'\0');
   DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
@@ -177,7 +178,9 @@ std::string QueryText(HINTERNET request, DWORD what) {
     if (!HttpQueryInfoW(request, what, text.data(), &bytes, nullptr)) return {};
   }
   text.resize(bytes / sizeof(wchar_t));
-  return WideToUtf8(text);
+  std::string sent;
+  for (wchar_t c : text) sent += static_cast<char>(c <= 0xff ? c : '?');
+  return sent;
 }
 
 // `location` read against `base`, as a browser would; empty when they do not combine.

@@ -127,6 +127,11 @@ class DripServer {
   std::vector<std::thread> connections_;
 };
 
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 void WriteFile(const fs::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -456,23 +461,38 @@ TEST_P(WineSignIn, NoRefererAndNoCookieAfterARedirectToAnotherHost) {
             "http://" + Local(game_site.port()) + targets[1]);
 }
 
-TEST_P(WineSignIn, TheControllersDestroyIsCarriedOutDuringASignIn) {
+TEST_P(WineSignIn, TheWindowAnswersAndIsDestroyedDuringASignIn) {
   GamePage game;
   FirstSeen seen;
   DripServer silent("", 0ms, seen);
   const fs::path dir =
       NewRunDir("destroy", {silent.origin(), silent.origin(), silent.origin(), game.origin()},
-                {"1", "3", "3"});
+                {"1", "5", "5"});
   auto program = Launch(dir);
   ASSERT_TRUE(WaitUntil([&] { return seen.when().has_value(); }, 90s));
-  // The controller destroys the instance while its sign-in waits for the server.
+
+  // While the sign-in waits for the server, the window answers what another process asks of it
+  // (the test tool reads its controls, the profile box by messages).
+  const fs::path out = dir / "inspect.txt";
+  const auto inspect_from = Steady::now();
+  EXPECT_EQ(world_->Run(Wine(
+                {WindowsPath(build_ / "qelvo-wintool.exe"), "inspect", WindowsPath(out), "0"})),
+            0);
+  const int64_t inspect_ms = MsBetween(inspect_from, Steady::now());
+  EXPECT_FALSE(StartedUp(dir)) << "the sign-in was over before the window was read";
+  EXPECT_NE(ReadFile(out).find("combo\t0\t配置甲"), std::string::npos) << ReadFile(out);
+  EXPECT_LT(inspect_ms, 3000);
+
+  // The controller destroys the instance meanwhile: it ends once the sign-in has given up.
   IniWrite(dir / "zh.ini", kInstance, "销毁", "销毁");
   const auto asked = Steady::now();
   EXPECT_EQ(program->WaitForExit(30s), 0);
-  const int64_t ms = MsBetween(asked, Steady::now());
-  std::cout << "销毁 during a sign-in (" << GetParam().name << "-bit): exit " << ms
-            << " ms after the command (登录限时 3 s)\n";
-  EXPECT_LE(ms, 3000 + 2000);
+  const int64_t ms = MsBetween(*seen.when(), Steady::now());
+  std::cout << "during a sign-in (" << GetParam().name << "-bit): the window read by another "
+            << "process in " << inspect_ms << " ms; 销毁 carried out, exit " << ms
+            << " ms after the sign-in began (" << MsBetween(asked, Steady::now())
+            << " ms after the command; 登录限时 5 s)\n";
+  EXPECT_LE(ms, 5000 + 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bitness, WineSignIn,
