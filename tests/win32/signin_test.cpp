@@ -127,6 +127,36 @@ class DripServer {
   std::vector<std::thread> connections_;
 };
 
+// A port on 127.0.0.1 whose queue of connections not yet taken is full: a new connection is
+// never made (the system drops its greeting), as with a host that does not answer.
+class FullPort {
+ public:
+  FullPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    // One connection fills the queue; it is never taken.
+    filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(filler_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  }
+  ~FullPort() {
+    ::close(filler_);
+    ::close(fd_);
+  }
+  std::string origin() const { return "localhost:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int filler_ = -1;
+  int port_ = 0;
+};
+
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -350,6 +380,24 @@ TEST_P(WineSignIn, StartUpEndsWithinTheSignInLimitWhateverTheServerDoes) {
       "chain", {Local(user_centre.port()), Local(chain.port()), Local(chain.port()), game.origin()},
       {"1", "2", "3"});
   StartUpAgainst("a slow redirect chain without end", dir, seen, 3, game, false);
+}
+
+TEST_P(WineSignIn, ASignInServerThatCannotBeReachedEndsAtTheConnectLimit) {
+  // 1 s to connect, 5 s for the request: the start-up ends after the first.
+  GamePage game;
+  FullPort unreachable;
+  const fs::path dir = NewRunDir(
+      "connect", {unreachable.origin(), unreachable.origin(), unreachable.origin(), game.origin()},
+      {"1", "5", "6"});
+  const auto launched = Steady::now();
+  auto program = Launch(dir);
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }, 90s));
+  const int64_t ms = MsBetween(launched, Steady::now());
+  EXPECT_EQ(Destroy(dir, *program), 0);
+  std::cout << "start-up against a sign-in server that cannot be reached (" << GetParam().name
+            << "-bit): launch to 登录进度 " << ms << " ms; 连接限时 1 s, 请求限时 5 s\n";
+  RecordProperty("a sign-in server that cannot be reached", static_cast<int>(ms));
+  EXPECT_LT(ms, 4000);
 }
 
 TEST_P(WineSignIn, RedirectsAreFollowedOneStepAtATimeUnderTheRules) {
