@@ -11,6 +11,7 @@
 
 #include "automation/plugin_table.h"
 #include "core/clock.h"
+#include "core/file_read.h"
 #include "core/text.h"
 #include "image_file.h"
 #include "script/script.h"
@@ -178,12 +179,12 @@ int DictCommand(int argc, char** argv) {
   if (argc < 4) return DictUsage();
   const std::string verb = argv[2], file = argv[3];
   if (verb == "list" && argc == 4) {
-    std::string bytes;
-    if (!vision::ReadFileBytes(file, bytes)) {
-      std::cerr << file << ": cannot be read\n";
+    const FileRead read = ReadWholeFile(PathFromUtf8(file));
+    if (!read.ok()) {
+      std::cerr << ReadFailure(file, read, kFileSizeLimit) << '\n';
       return 2;
     }
-    const vision::DictionaryText d = vision::ParseDictionary(bytes);
+    const vision::DictionaryText d = vision::ParseDictionary(read.bytes);
     for (const std::string& f : d.faults) std::cerr << file << ": " << f << '\n';
     for (const vision::Glyph& g : d.glyphs) {
       std::cout << g.word << '\t' << g.width << 'x' << g.height << '\n';

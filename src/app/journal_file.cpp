@@ -80,17 +80,17 @@ JournalFile::~JournalFile() = default;
 void JournalFile::Write(const std::string& json, int64_t now) {
   const fs::path path = path_for_day_(ToLocalTime(now));
   if (!path_ || *path_ != path || !out_.is_open()) {
-    out_.close();
+    out_.Close();
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    out_.clear();
-    out_.open(path, std::ios::binary | std::ios::app);
+    out_ = OwnFile(path, OwnFile::Mode::kAppend);
     path_ = path;
   }
   // A journal that cannot be written must not stop the run: the line is lost, the run goes on.
-  if (!out_) return;
-  out_ << json << '\n';
-  out_.flush();
+  if (!out_.Write(json + '\n')) {
+    out_.Close();
+    return;
+  }
   bytes_ += json.size() + 1;
 }
 

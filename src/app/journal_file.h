@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -14,6 +13,7 @@
 
 #include "app/log_folder.h"
 #include "core/clock.h"
+#include "core/own_file.h"
 #include "script/journal.h"
 
 namespace qelvo {
@@ -71,7 +71,7 @@ class JournalFile : public Journal {
   Clock& clock_;
   std::string instance_;
   PathForDay path_for_day_;
-  std::ofstream out_;
+  OwnFile out_;  // never through a link at the journal's name
   std::optional<std::filesystem::path> path_;
   std::vector<Open> open_;
   bool dead_ = false;
