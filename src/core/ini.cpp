@@ -185,6 +185,15 @@ std::optional<std::string> IniFindInText(std::string_view text, std::string_view
   return std::nullopt;
 }
 
+bool IniHasSection(std::string_view text, std::string_view section) {
+  const std::string want_section = Utf8ToGbk(TrimBlanks(section));
+  for (const Line& l : SplitLines(text)) {
+    const Parsed p = ParseLine(text.substr(l.begin, l.end - l.begin));
+    if (p.kind == Kind::kSection && EqualsGbkNoCase(p.name, want_section)) return true;
+  }
+  return false;
+}
+
 std::string IniRead(const fs::path& file, std::string_view section, std::string_view key,
                     std::string_view fallback) {
   return CachedIniFile(file)->Read(section, key, fallback);
