@@ -1,6 +1,7 @@
 #include "core/own_file.h"
 
 #include <atomic>
+#include <cstdio>
 #include <random>
 
 namespace qelvo {
@@ -26,8 +27,10 @@ OwnFile::~OwnFile() {
 std::filesystem::path OwnTempName(const std::filesystem::path& file) {
   static std::atomic<unsigned> counter{0};
   static const unsigned salt = std::random_device{}();
+  char suffix[40];
+  std::snprintf(suffix, sizeof suffix, ".%u-%u.tmp", salt, counter.fetch_add(1));
   std::filesystem::path tmp = file;
-  tmp += "." + std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+  tmp += suffix;
   return tmp;
 }
 
