@@ -147,8 +147,14 @@ int ProbeCommand(int argc, char** argv) {
   auto plugin = std::make_shared<vision::VisionPlugin>(
       std::make_shared<StillFrame>(std::move(image)), nullptr,
       [](std::string_view line) { std::cerr << line << '\n'; });
-  plugin->SetPath(std::filesystem::absolute(res).string());
-  if (!dict.empty()) plugin->SetDict(0, std::filesystem::absolute(dict).string());
+  // Never throws: an empty folder is the current one.
+  auto absolute = [](const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path.empty() ? "." : path, ec);
+    return ec ? path : p.string();
+  };
+  plugin->SetPath(absolute(res));
+  if (!dict.empty()) plugin->SetDict(0, absolute(dict));
   int searches = 0;
   plugin->on_search = [&](const vision::SearchNote& n) {
     std::cout << n.verb << '\t' << n.x1 << ',' << n.y1 << ',' << n.x2 << ',' << n.y2 << '\t'

@@ -171,6 +171,8 @@ void PruneEvidence(const fs::path& dir, const LocalTime& today, int keep_days, u
   };
   std::vector<File> kept;
   std::error_code ec;
+  // A link in place of the folder is not ours to prune.
+  if (fs::symlink_status(dir, ec).type() != fs::file_type::directory) return;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (!IsRegularNotLink(*it)) continue;
     // "YYYY-MM-DD_HH-MM-SS" and an extension.

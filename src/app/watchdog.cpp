@@ -89,6 +89,9 @@ std::string RunWatch::SaveEvidence(int64_t now) {
   const std::string stamp = Stamp(now);
   std::error_code ec;
   fs::create_directories(settings_.evidence_dir, ec);
+  // A link in place of the folder would take the evidence elsewhere: none is kept then.
+  if (fs::symlink_status(settings_.evidence_dir, ec).type() != fs::file_type::directory)
+    return std::string(kEvidenceFolderName) + "/" + stamp;
   const fs::path base = settings_.evidence_dir / stamp;
   const fs::path lines = fs::path(base).concat(".log");
   // A file of this stamp from before goes; a link under its name is removed, never followed.

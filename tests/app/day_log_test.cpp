@@ -222,6 +222,10 @@ TEST(DayLog, TheTidyingAndTheLogNeverReachThroughALink) {
   }
   WriteBytes(folder / "2026-12-13.log", "yesterday\r\n");
   WriteBytes(folder / "2026-12-12.log", "two days ago\r\n");
+  // The evidence folder a link to a folder outside holding a file of an evidence's name.
+  fs::create_directory(outside / "evidence");
+  WriteBytes(outside / "evidence" / "2000-01-01_00-00-00.log", secret);
+  fs::create_directory_symlink(outside / "evidence", folder / "evidence");
   VirtualClock clock(FromLocalTime(2026, 12, 14, 8, 0, 0));
   {
     MainWindow w(dir.path(), clock);
@@ -242,7 +246,10 @@ TEST(DayLog, TheTidyingAndTheLogNeverReachThroughALink) {
       EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
   }
-  EXPECT_EQ(Names(outside.path()), std::set<std::string>(links.begin(), links.end()));
+  std::set<std::string> outside_names(links.begin(), links.end());
+  outside_names.insert("evidence");
+  EXPECT_EQ(Names(outside.path()), outside_names);
+  EXPECT_EQ(ReadBytes(outside / "evidence" / "2000-01-01_00-00-00.log"), secret);
 }
 
 // Journals are kept as long as the logs and compressed as they are; the watchdog's evidence for

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -118,8 +119,23 @@ TEST_P(WineFiles, AMissingProfileAndACommandFileInUtf16AreNamed) {
     std::ofstream out(dir / "zh.ini", std::ios::binary);
     out << std::string("\xFF\xFE[\0w\0]\0", 8);
   }
+  // Two days ago's log and journal, closed: the start-up's tidying compresses them.
+  RealClock clock;
+  const LocalTime before = ToLocalTime(clock.NowLocalMs() - 2 * 86400 * 1000LL);
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d-%02d-%02d", before.year, before.month, before.day);
+  const fs::path folder = dir / "logs" / fs::path(u8"窗口一");
+  fs::create_directories(folder);
+  for (const char* ext : {".log", ".journal.jsonl"}) {
+    std::ofstream(folder / (std::string(day) + ext), std::ios::binary) << "closed\n";
+  }
   auto program = Launch(dir);
   ExpectLines(dir, {"zh.ini 不是可用的 GBK ini 文件：是 UTF-16 编码（文件头 FF FE），不是 GBK"});
+  for (const char* ext : {".log.gz", ".journal.jsonl.gz"}) {
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(folder / (std::string(day) + ext)); }, 30s))
+        << ext;
+  }
+  EXPECT_FALSE(fs::exists(folder / (std::string(day) + ".log")));
   EXPECT_TRUE(WaitUntil([&] { return IniRead(dir / "pz.ini", "qbpz", "登录进度") == "登陆完成"; }));
   // The controller writes its command file anew, choosing the missing profile for the next one.
   fs::remove(dir / "zh.ini");
