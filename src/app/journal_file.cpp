@@ -72,8 +72,12 @@ class JournalFile::Line {
   Json json_;
 };
 
-JournalFile::JournalFile(Clock& clock, std::string instance, PathForDay path_for_day)
-    : clock_(clock), instance_(std::move(instance)), path_for_day_(std::move(path_for_day)) {}
+JournalFile::JournalFile(Clock& clock, std::string instance, PathForDay path_for_day,
+                         bool named_by_user)
+    : clock_(clock),
+      instance_(std::move(instance)),
+      path_for_day_(std::move(path_for_day)),
+      named_by_user_(named_by_user) {}
 
 JournalFile::~JournalFile() = default;
 
@@ -83,7 +87,8 @@ void JournalFile::Write(const std::string& json, int64_t now) {
     out_.Close();
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    out_ = OwnFile(path, OwnFile::Mode::kAppend);
+    out_ =
+        OwnFile(path, named_by_user_ ? OwnFile::Mode::kAppendNamedByUser : OwnFile::Mode::kAppend);
     path_ = path;
   }
   // A journal that cannot be written must not stop the run: the line is lost, the run goes on.

@@ -18,11 +18,14 @@ class OwnFile {
     kRead,       // an existing regular file
     kAppend,     // a regular file, made when missing; every write goes to its end
     kCreateNew,  // a new file: fails when anything, a link included, has the name
+    // A file a user named outside our folders, appended to as any program would: a link is
+    // followed and a device or pipe taken ("/dev/stdout").
+    kAppendNamedByUser,
   };
 
   OwnFile() = default;
   // Opens `file` without following a link (or another reparse point) at its name; a directory,
-  // a device or a pipe under the name fails too.
+  // a device or a pipe under the name fails too (all but kAppendNamedByUser).
   OwnFile(const std::filesystem::path& file, Mode mode);
   ~OwnFile();
   OwnFile(OwnFile&& other) noexcept;

@@ -22,11 +22,15 @@ OwnFile::OwnFile(const std::filesystem::path& file, Mode mode) {
     case Mode::kCreateNew:
       flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
+    case Mode::kAppendNamedByUser:
+      flags = (flags & ~O_NOFOLLOW) | O_WRONLY | O_APPEND | O_CREAT;
+      break;
   }
   const int fd = ::open(file.c_str(), flags, 0666);
   if (fd < 0) return;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && mode != Mode::kAppendNamedByUser) ||
+      S_ISDIR(st.st_mode)) {
     ::close(fd);
     return;
   }

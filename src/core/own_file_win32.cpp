@@ -22,19 +22,27 @@ OwnFile::OwnFile(const std::filesystem::path& file, Mode mode) {
       access |= GENERIC_WRITE;
       disposition = CREATE_NEW;
       break;
+    case Mode::kAppendNamedByUser:
+      access |= FILE_APPEND_DATA;
+      disposition = OPEN_ALWAYS;
+      break;
   }
+  const bool ours = mode != Mode::kAppendNamedByUser;
   HANDLE h = CreateFileW(
       file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      disposition, FILE_ATTRIBUTE_NORMAL | (ours ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+  if (ours &&
+      (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+       (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))) {
     CloseHandle(h);
     return;
   }
   handle_ = reinterpret_cast<intptr_t>(h);
-  append_ = mode == Mode::kAppend;
+  // Only a file on disk has an end to write at; a device takes the writes as they come.
+  append_ = mode == Mode::kAppend ||
+            (mode == Mode::kAppendNamedByUser && GetFileType(h) == FILE_TYPE_DISK);
 }
 
 int64_t OwnFile::Read(char* buffer, size_t size) {
