@@ -2,9 +2,13 @@
 
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/file_read.h"
+#include "core/gzip.h"
+#include "image_file.h"
 #include "report/report.h"
 
 namespace qelvo {
@@ -33,11 +37,28 @@ int ReportCommand(int argc, char** argv) {
   }
   report::Builder builder;
   for (const std::string& file : journals) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      std::cerr << file << ": cannot be read\n";
+    FileRead read = ReadWholeFile(PathFromUtf8(file), kFileSizeLimit);
+    if (!read.ok()) {
+      std::cerr << ReadFailure(file, read, kFileSizeLimit) << '\n';
       return 2;
     }
+    // The journals of closed days are kept compressed.
+    std::string text = std::move(read.bytes);
+    if (LooksGzipped(text)) {
+      std::string plain;
+      const GunzipFault fault = Gunzip(text, kFileSizeLimit, plain);
+      if (fault != GunzipFault::kNone) {
+        std::cerr << file << ": "
+                  << (fault == GunzipFault::kTooLarge
+                          ? "larger than " + std::to_string(kFileSizeLimit >> 20) +
+                                " MiB uncompressed"
+                          : std::string("broken gzip data"))
+                  << '\n';
+        return 2;
+      }
+      text = std::move(plain);
+    }
+    std::istringstream in(std::move(text));
     builder.Read(in);
   }
   const report::Report r = builder.Finish();

@@ -11,6 +11,7 @@
 
 #include "automation/plugin_table.h"
 #include "core/clock.h"
+#include "core/file_read.h"
 #include "core/text.h"
 #include "image_file.h"
 #include "script/script.h"
@@ -146,8 +147,14 @@ int ProbeCommand(int argc, char** argv) {
   auto plugin = std::make_shared<vision::VisionPlugin>(
       std::make_shared<StillFrame>(std::move(image)), nullptr,
       [](std::string_view line) { std::cerr << line << '\n'; });
-  plugin->SetPath(std::filesystem::absolute(res).string());
-  if (!dict.empty()) plugin->SetDict(0, std::filesystem::absolute(dict).string());
+  // Never throws: an empty folder is the current one.
+  auto absolute = [](const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path.empty() ? "." : path, ec);
+    return ec ? path : p.string();
+  };
+  plugin->SetPath(absolute(res));
+  if (!dict.empty()) plugin->SetDict(0, absolute(dict));
   int searches = 0;
   plugin->on_search = [&](const vision::SearchNote& n) {
     std::cout << n.verb << '\t' << n.x1 << ',' << n.y1 << ',' << n.x2 << ',' << n.y2 << '\t'
@@ -178,12 +185,12 @@ int DictCommand(int argc, char** argv) {
   if (argc < 4) return DictUsage();
   const std::string verb = argv[2], file = argv[3];
   if (verb == "list" && argc == 4) {
-    std::string bytes;
-    if (!vision::ReadFileBytes(file, bytes)) {
-      std::cerr << file << ": cannot be read\n";
+    const FileRead read = ReadWholeFile(PathFromUtf8(file));
+    if (!read.ok()) {
+      std::cerr << ReadFailure(file, read, kFileSizeLimit) << '\n';
       return 2;
     }
-    const vision::DictionaryText d = vision::ParseDictionary(bytes);
+    const vision::DictionaryText d = vision::ParseDictionary(read.bytes);
     for (const std::string& f : d.faults) std::cerr << file << ": " << f << '\n';
     for (const vision::Glyph& g : d.glyphs) {
       std::cout << g.word << '\t' << g.width << 'x' << g.height << '\n';
