@@ -8,10 +8,12 @@
 #include <iterator>
 #include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
 #include <vector>
 
 #include "core/file_lock.h"
+#include "core/file_replace.h"
 #include "core/file_stamp.h"
 #include "core/ini_cache.h"
 #include "core/text.h"
@@ -143,9 +145,13 @@ bool HasLineBreak(std::string_view s) {
 
 // How long a writer waits for the lock file before it writes anyway.
 constexpr int kLockWaitMs = 2000;
+// How long a writer goes on trying to replace a file that another program holds open.
+constexpr int kReplaceWaitMs = 2000;
 
 // What identifies one version of a file: a write by anyone gives a new one.
-FileVersion StampOf(const fs::path& file) { return StampFile(file).version; }
+FileVersion StampOf(const fs::path& file) {
+  return StampFile(file).version;
+}
 
 std::mutex notice_mu;
 std::function<void(std::string_view)> notice;
@@ -153,6 +159,22 @@ std::function<void(std::string_view)> notice;
 void Notice(const std::string& line) {
   std::lock_guard<std::mutex> lock(notice_mu);
   if (notice) notice(line);
+}
+
+// A file name as the log shows it (UTF-8; the narrow name on Windows would be the ANSI code page).
+std::string NameOf(const fs::path& file) {
+  const std::u8string name = file.filename().u8string();
+  return std::string(name.begin(), name.end());
+}
+
+// The files whose last write failed: a failure is told once, not at every write that fails again
+// (a command's acknowledgement is tried twice a second until it is written). IniWrite's lock of
+// the writers guards it.
+std::set<fs::path::string_type> failing;
+
+// A write of `file` that did not happen, told once until a write of it succeeds again.
+void WriteFailed(const fs::path& file, const std::string& reason) {
+  if (failing.insert(file.native()).second) Notice(NameOf(file) + " 未能写入: " + reason);
 }
 
 // `text` with `key` = `value` in `section` (all GBK).
@@ -230,18 +252,23 @@ bool IniWrite(const fs::path& file, std::string_view section, std::string_view k
     if (StampOf(file) != read_stamp && attempt < kAttempts) continue;
     const std::string out = WithEntry(text, want_section, want_key, gbk_value);
 
-    // Write beside the file and rename over it, so a reader sees the old file or the new one.
+    // Write beside the file and put that in its place, so a reader sees the old file or the new
+    // one.
     std::error_code ec;
     fs::path tmp = file;
     tmp += TempSuffix();
     {
       std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-      if (!o) return false;
+      if (!o) {
+        WriteFailed(file, "无法在它旁边写入新文件");
+        return false;
+      }
       o.write(out.data(), static_cast<std::streamsize>(out.size()));
       o.flush();
       if (!o) {
         o.close();
         fs::remove(tmp, ec);
+        WriteFailed(file, "无法在它旁边写入新文件");
         return false;
       }
     }
@@ -249,11 +276,13 @@ bool IniWrite(const fs::path& file, std::string_view section, std::string_view k
       fs::remove(tmp, ec);
       continue;
     }
-    fs::rename(tmp, file, ec);
-    if (ec) {
+    const FileReplaced replaced = ReplaceFileWith(file, tmp, kReplaceWaitMs);
+    if (!replaced.replaced) {
       fs::remove(tmp, ec);
+      WriteFailed(file, replaced.reason);
       return false;
     }
+    failing.erase(file.native());
     ForgetCachedIniFile(file);
     return true;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/file_lock.h"
+#include "core/file_replace.h"
 #include "core/scratch_dir.h"
 #include "core/text.h"
 
@@ -313,6 +314,45 @@ TEST(IniWrite, WaitsForTheLockFileAtMostTwoSeconds) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find("zh.ini.lock"), std::string::npos) << notices[0];
   SetIniNotice(nullptr);
+}
+
+// A replace that fails (on Windows: another program held the file open for the whole 2 s) leaves
+// the file as it was and no temporary beside it, and says so once, not at every write that fails
+// again; once a write lands, the next failure is told again.
+TEST(IniWrite, AFailedReplaceLeavesTheFileAndIsToldOnce) {
+  ScratchDir dir;
+  const auto file = dir / "zh.ini";
+  const std::string before = "[s]\r\nk=1\r\n";
+  WriteBytes(file, before);
+  std::vector<std::string> notices;
+  SetIniNotice([&](std::string_view line) { notices.emplace_back(line); });
+  int failures = 0;
+  SetFileReplacer(
+      [&](const std::filesystem::path& target, const std::filesystem::path& with, int wait_ms) {
+        if (failures == 0) return SystemReplaceFileWith(target, with, wait_ms);
+        --failures;
+        return FileReplaced{false, true, "被占用"};
+      });
+
+  failures = 3;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(IniWrite(file, "s", "k", "2"));
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(IniRead(file, "s", "k"), "1");
+  EXPECT_EQ(notices, std::vector<std::string>{"zh.ini 未能写入: 被占用"});
+  ASSERT_TRUE(IniWrite(file, "s", "k", "2"));
+  EXPECT_EQ(IniRead(file, "s", "k"), "2");
+  failures = 1;
+  EXPECT_FALSE(IniWrite(file, "s", "k", "3"));
+  EXPECT_EQ(notices.size(), 2u);
+  EXPECT_EQ(IniRead(file, "s", "k"), "2");
+  SetFileReplacer(nullptr);
+  SetIniNotice(nullptr);
+
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"zh.ini", "zh.ini.lock"}));
 }
 
 }  // namespace
