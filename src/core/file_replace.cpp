@@ -11,14 +11,14 @@ FileReplacer replacer;
 }  // namespace
 
 FileReplaced ReplaceFileWith(const std::filesystem::path& target,
-                             const std::filesystem::path& replacement, int busy_wait_ms) {
+                             const std::filesystem::path& replacement) {
   FileReplacer replace;
   {
     std::lock_guard<std::mutex> lock(replacer_mu);
     replace = replacer;
   }
-  if (replace) return replace(target, replacement, busy_wait_ms);
-  return SystemReplaceFileWith(target, replacement, busy_wait_ms);
+  if (replace) return replace(target, replacement);
+  return SystemReplaceFileWith(target, replacement);
 }
 
 void SetFileReplacer(FileReplacer replace) {

@@ -1,5 +1,5 @@
 // ReplaceFileWith on POSIX systems: rename, which replaces the name in one step whoever holds the
-// old file open; nothing here is worth waiting for.
+// old file open, so nothing here is worth trying again.
 #include <stdio.h>
 
 #include <cerrno>
@@ -10,7 +10,7 @@
 namespace qelvo {
 
 FileReplaced SystemReplaceFileWith(const std::filesystem::path& target,
-                                   const std::filesystem::path& replacement, int busy_wait_ms) {
+                                   const std::filesystem::path& replacement) {
   FileReplaced r;
   if (::rename(replacement.c_str(), target.c_str()) == 0) {
     r.replaced = true;

@@ -32,8 +32,10 @@ std::optional<std::string> IniFindInText(std::string_view text, std::string_view
 // holds the lock file beside it (the file's name with ".lock" added) from the read to the replace,
 // waiting at most 2 s for it (then it tells SetIniNotice's report and writes anyway), and a file
 // replaced by someone else between the read and the replace is read and changed again. On
-// Windows a file that another program holds open cannot be replaced: that is tried again for up to
-// 2 s (core/file_replace.h). A write that fails is told to SetIniNotice's report, once until a
+// Windows a file that another program holds open cannot be replaced (core/file_replace.h): the
+// replace is tried again, waiting a little longer each time, for up to 2 s, and the change made
+// again on the file of any writer that came in between; a file whose last write failed is tried
+// only once. A write that fails is told to SetIniNotice's report, once until a
 // write of the same file succeeds again.
 bool IniWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,
               std::string_view value);

@@ -220,18 +220,22 @@ TEST_F(CommandPoll, OddNamesCarryOutEachCommandOnce) {
 // works as before, and the same command given again is carried out again. The failure is logged
 // once, not at every tick.
 TEST_F(CommandPoll, AFailedAcknowledgementIsWrittenLaterWithoutCarryingTheCommandOutAgain) {
-  for (const int failing_ticks : {1, 4}) {
-    SCOPED_TRACE(failing_ticks);
+  // Held through a whole tick's 2 s of tries, or refused outright for four ticks.
+  const struct {
+    int failing_ticks;
+    bool busy;
+  } cases[] = {{1, true}, {4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing_ticks);
     AppRig fresh;
     fresh.screen_width = 1920;
     fresh.screen_height = 1080;
     fresh.window.SetCaption("w1");
     bool held = false;
-    SetFileReplacer(
-        [&](const std::filesystem::path& target, const std::filesystem::path& with, int wait_ms) {
-          if (held) return FileReplaced{false, true, "被占用"};
-          return SystemReplaceFileWith(target, with, wait_ms);
-        });
+    SetFileReplacer([&](const std::filesystem::path& target, const std::filesystem::path& with) {
+      if (held) return FileReplaced{false, c.busy, "被占用"};
+      return SystemReplaceFileWith(target, with);
+    });
     std::vector<std::string> notices;
     SetIniNotice([&](std::string_view line) { notices.emplace_back(line); });
     auto tick = [&] { OnLoopTimer(fresh.window, fresh, fresh.run); };
@@ -239,13 +243,14 @@ TEST_F(CommandPoll, AFailedAcknowledgementIsWrittenLaterWithoutCarryingTheComman
 
     WriteGbkIni(fresh.zh(), "[w1]\n隐藏=隐藏\n停止状态=停止\n");
     held = true;
-    for (int i = 0; i < failing_ticks; ++i) tick();
+    for (int i = 0; i < c.failing_ticks; ++i) tick();
     std::vector<std::string> expected = {"move 1910,1035"};
     expected.insert(expected.end(), stop.begin(), stop.end());
     EXPECT_EQ(fresh.trace, expected);
     EXPECT_EQ(IniRead(fresh.zh(), "w1", "隐藏"), "隐藏");
     EXPECT_EQ(IniRead(fresh.zh(), "w1", "停止状态"), "停止");
-    EXPECT_EQ(notices, std::vector<std::string>{"zh.ini 未能写入: 被占用"});
+    EXPECT_EQ(notices, std::vector<std::string>{std::string("zh.ini 未能写入: 被占用") +
+                                                (c.busy ? ", 等待 2 秒无果" : "")});
 
     held = false;
     tick();
@@ -274,11 +279,10 @@ TEST_F(CommandPoll, ACommandTakenBackBeforeItsAcknowledgementCountsAgainWhenGive
   rig.screen_width = 1920;
   rig.screen_height = 1080;
   bool held = true;
-  SetFileReplacer(
-      [&](const std::filesystem::path& target, const std::filesystem::path& with, int wait_ms) {
-        if (held) return FileReplaced{false, true, "被占用"};
-        return SystemReplaceFileWith(target, with, wait_ms);
-      });
+  SetFileReplacer([&](const std::filesystem::path& target, const std::filesystem::path& with) {
+    if (held) return FileReplaced{false, false, "被占用"};
+    return SystemReplaceFileWith(target, with);
+  });
   WriteGbkIni(rig.zh(), "[w1]\n隐藏=隐藏\n");
   Tick();
   WriteGbkIni(rig.zh(), "[w1]\n隐藏=\n");
