@@ -1,7 +1,7 @@
 // Putting a newly written file in the place of another in one step, so that a reader sees the old
 // file or the new one, never a part of either. Each system does it its own way: rename on POSIX
-// systems; on Windows ReplaceFileW (MoveFileExW where nothing is there yet), which fails while
-// another program holds the old file open without sharing its deletion.
+// systems; MoveFileExW on Windows, which fails while another program holds the old file open
+// without sharing its deletion.
 #pragma once
 
 #include <filesystem>

@@ -1,11 +1,11 @@
 // ReplaceFileWith on Windows: MoveFileExW over the old file, one rename in the file system, so a
-// reader finds the old file or the new one at every moment. (ReplaceFileW, which would keep the old
-// file's creation time and rights, removes the old file before it moves the new one in: a reader
-// in between finds no file at all, and a controller writing then starts the file anew without
-// every other value.) The rename fails while another program holds the old file open without
-// sharing its deletion (the controller's ini functions, another instance reading it, a virus
-// scanner): such a sharing, access or lock violation is told as busy, and the writer tries again
-// shortly.
+// reader finds the old file or the new one at every moment. ReplaceFileW would keep the old file's
+// creation time and rights, but it takes the old file away before it moves the new one in (its
+// documented failures leave "the replaced file no longer exists"; under Wine a reader finds no
+// file in between), and a controller writing at that moment starts the file anew without every
+// other value. The rename fails while another program holds the old file open without sharing
+// its deletion (the controller's ini functions, another instance reading it, a virus scanner):
+// such a sharing, access or lock violation is told as busy, and the writer tries again shortly.
 #include <windows.h>
 
 #include <string>
