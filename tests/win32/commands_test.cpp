@@ -187,6 +187,8 @@ TEST_P(WineCommands, EightProgramsAnswerEveryCommandOnce) {
     names.push_back("窗口" + std::to_string(i + 1));
     IniWrite(dir / "zh.ini", names[i], "配置", "配置甲");
     IniWrite(dir / "zh.ini", names[i], "启动方式", "手动启动");
+    // No command pending: a controller's write that a stale copy undoes leaves this value again.
+    for (const CommandKind& c : kCommands) IniWrite(dir / "zh.ini", names[i], c.key, kAcknowledged);
     IniWrite(dir / "pz.ini", "qbpz", "登录进度", "");
     IniWrite(dir / "pz.ini", "qbpz", "当前窗口", names[i]);
     programs.push_back(std::make_unique<WineProcess>(
@@ -347,11 +349,12 @@ TEST_P(WineCommands, EightProgramsAnswerEveryCommandOnce) {
   EXPECT_EQ(locked.revived, 0);
   EXPECT_EQ(locked.doubled, 0);
   EXPECT_EQ(locked.undone, 0);
-  // Without it, every command is still acknowledged; an unlocked write that meets an
-  // instance's acknowledgement at the same moment may be undone or come back, and nothing else.
+  // Without it, every command is still acknowledged, but a write of the controller's that meets
+  // an instance's acknowledgement at the same moment may undo it (the command is never carried
+  // out) or bring a command back (carried out twice): a few in a hundred at most.
   const Tally& unlocked = phases[1];
   EXPECT_EQ(unlocked.lost, 0);
-  EXPECT_LE(unlocked.doubled, unlocked.revived);
+  EXPECT_LE(unlocked.doubled + unlocked.revived + unlocked.undone, unlocked.sent / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bitness, WineCommands,
