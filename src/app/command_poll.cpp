@@ -39,15 +39,21 @@ void OnLoopTimer(MainWindow& window, CommandPlatform& platform, RunControl& run)
   auto is = [&](const char* key, const char* value) {
     return IniRead(file, section, key) == value;
   };
-  // A command whose acknowledgement cannot be written (the file or the name will not take it) is
-  // carried out once, and again only after its value has gone away.
+  // A command carried out whose acknowledgement could not be written (another program held the
+  // file) is not carried out again: its acknowledgement is tried again at every tick until it is
+  // written, or until the controller has put another value there. A caption that can never be a
+  // section takes no acknowledgement at all: its command is carried out once, and again only after
+  // its value has gone away.
   std::set<std::string>& unacknowledged = run.unacknowledged_commands;
+  const bool can_acknowledge = IniSectionNameUsable(section);
   auto is_new = [&](const char* key, const char* value) {
     if (!is(key, value)) {
       unacknowledged.erase(key);
       return false;
     }
-    return !unacknowledged.contains(key);
+    if (!unacknowledged.contains(key)) return true;
+    if (can_acknowledge && IniWrite(file, section, key, kAcknowledged)) unacknowledged.erase(key);
+    return false;
   };
   auto acknowledge = [&](const char* key) {
     if (!IniWrite(file, section, key, kAcknowledged)) unacknowledged.insert(key);

@@ -17,7 +17,9 @@ inline constexpr int kLoopTimerMs = 500;
 // One tick of the loop timer, on the user-interface thread. The checks run in a fixed order, all
 // of them on every tick: hide, show, destroy, stop, start. Hide and show are acknowledged after
 // the move, stop and start before the run is stopped or started; destruction is never
-// acknowledged, so the value outlives the instance. Values are compared exactly.
+// acknowledged, so the value outlives the instance. Values are compared exactly. An
+// acknowledgement that could not be written is tried again at the next ticks, without carrying the
+// command out again, until it is written.
 void OnLoopTimer(MainWindow& window, CommandPlatform& platform, RunControl& run);
 
 }  // namespace qelvo

@@ -2,17 +2,22 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/file_lock.h"
 #include "core/file_read.h"
+#include "core/file_replace.h"
 #include "core/file_stamp.h"
 #include "core/ini_cache.h"
 #include "core/text.h"
@@ -145,6 +150,8 @@ bool HasLineBreak(std::string_view s) {
 
 // How long a writer waits for the lock file before it writes anyway.
 constexpr int kLockWaitMs = 2000;
+// How long a writer goes on trying to replace a file that another program holds open.
+constexpr int kReplaceWaitMs = 2000;
 
 // What identifies one version of a file: a write by anyone gives a new one.
 FileVersion StampOf(const fs::path& file) {
@@ -157,6 +164,36 @@ std::function<void(std::string_view)> notice;
 void Notice(const std::string& line) {
   std::lock_guard<std::mutex> lock(notice_mu);
   if (notice) notice(line);
+}
+
+// A file name as the log shows it (UTF-8; the narrow name on Windows would be the ANSI code page).
+std::string NameOf(const fs::path& file) {
+  const std::u8string name = file.filename().u8string();
+  return std::string(name.begin(), name.end());
+}
+
+// The files whose last write failed: a failure is told once, not at every write that fails again
+// (a command's acknowledgement is tried twice a second until it is written). IniWrite's lock of
+// the writers guards it.
+std::set<fs::path::string_type> failing;
+
+// A write of `file` that did not happen, told once until a write of it succeeds again.
+void WriteFailed(const fs::path& file, const std::string& reason) {
+  if (failing.insert(file.native()).second) Notice(NameOf(file) + " 未能写入: " + reason);
+}
+
+// Writes `bytes` as the new file `file`; nothing is left of it when that fails.
+bool WriteNewFile(const fs::path& file, const std::string& bytes) {
+  {
+    std::ofstream o(file, std::ios::binary | std::ios::trunc);
+    if (!o) return false;
+    o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    o.flush();
+    if (o) return true;
+  }
+  std::error_code ec;
+  fs::remove(file, ec);
+  return false;
 }
 
 // `text` with `key` = `value` in `section` (all GBK).
@@ -235,40 +272,52 @@ bool IniWrite(const fs::path& file, std::string_view section, std::string_view k
 
   // A writer that does not take the lock may replace the file meanwhile: the change is made again
   // on its version, so that write is not undone.
-  constexpr int kAttempts = 20;
-  for (int attempt = 1;; ++attempt) {
-    FileVersion read_stamp = StampOf(file);
+  constexpr int kRereads = 20;
+  int rereads = 0;
+  // On Windows a file that another program holds open cannot be replaced until it is closed: the
+  // replace is tried again, waiting a little longer each time, for up to 2 s. A file whose last
+  // write failed is tried once, so a file held for good stalls its writer once, not at every write.
+  const bool wait_when_busy = !failing.contains(file.native());
+  const auto give_up = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(wait_when_busy ? kReplaceWaitMs : 0);
+  auto pause = std::chrono::milliseconds(1);
+  std::error_code ec;
+  for (;;) {
+    const FileVersion read_stamp = StampOf(file);
     std::string text;
     if (!ReadBytes(file, text)) return false;  // a missing file is written anew
-    if (StampOf(file) != read_stamp && attempt < kAttempts) continue;
-    const std::string out = WithEntry(text, want_section, want_key, gbk_value);
-
-    // Write beside the file and rename over it, so a reader sees the old file or the new one.
-    std::error_code ec;
-    fs::path tmp = file;
-    tmp += TempSuffix();
-    {
-      std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-      if (!o) return false;
-      o.write(out.data(), static_cast<std::streamsize>(out.size()));
-      o.flush();
-      if (!o) {
-        o.close();
-        fs::remove(tmp, ec);
-        return false;
-      }
-    }
-    if (StampOf(file) != read_stamp && attempt < kAttempts) {
-      fs::remove(tmp, ec);
+    if (StampOf(file) != read_stamp && rereads < kRereads) {
+      ++rereads;
       continue;
     }
-    fs::rename(tmp, file, ec);
-    if (ec) {
-      fs::remove(tmp, ec);
+    // Write beside the file and put that in its place, so a reader sees the old file or the new
+    // one.
+    fs::path tmp = file;
+    tmp += TempSuffix();
+    if (!WriteNewFile(tmp, WithEntry(text, want_section, want_key, gbk_value))) {
+      WriteFailed(file, "无法在它旁边写入新文件");
       return false;
     }
-    ForgetCachedIniFile(file);
-    return true;
+    while (StampOf(file) == read_stamp || rereads >= kRereads) {
+      const FileReplaced replaced = ReplaceFileWith(file, tmp);
+      if (replaced.replaced) {
+        failing.erase(file.native());
+        ForgetCachedIniFile(file);
+        return true;
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (!replaced.busy || now >= give_up) {
+        fs::remove(tmp, ec);
+        WriteFailed(file, replaced.reason + (replaced.busy ? ", 等待 2 秒无果" : ""));
+        return false;
+      }
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(pause, give_up - now));
+      pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    // Changed by another writer while we waited: read it again.
+    fs::remove(tmp, ec);
+    ++rereads;
   }
 }
 

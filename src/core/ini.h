@@ -34,7 +34,12 @@ bool IniHasSection(std::string_view text, std::string_view section);
 // Writers share the file with other processes (the controller, the other instances): each write
 // holds the lock file beside it (the file's name with ".lock" added) from the read to the replace,
 // waiting at most 2 s for it (then it tells SetIniNotice's report and writes anyway), and a file
-// replaced by someone else between the read and the replace is read and changed again.
+// replaced by someone else between the read and the replace is read and changed again. On
+// Windows a file that another program holds open cannot be replaced (core/file_replace.h): the
+// replace is tried again, waiting a little longer each time, for up to 2 s, and the change made
+// again on the file of any writer that came in between; a file whose last write failed is tried
+// only once. A write that fails is told to SetIniNotice's report, once until a
+// write of the same file succeeds again.
 bool IniWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,
               std::string_view value);
 
@@ -42,8 +47,8 @@ bool IniWrite(const std::filesystem::path& file, std::string_view section, std::
 // CR, LF or NUL, and no trailing half of a double-byte character.
 bool IniSectionNameUsable(std::string_view section);
 
-// Where IniWrite reports, in one line, a write that went ahead without the lock file. Nothing is
-// reported until one is set.
+// Where IniWrite reports, in one line each, a write that went ahead without the lock file and a
+// write that failed. Nothing is reported until one is set.
 void SetIniNotice(std::function<void(std::string_view line)> report);
 
 }  // namespace qelvo

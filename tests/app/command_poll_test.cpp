@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/app_rig.h"
+#include "core/file_replace.h"
+#include "core/ini.h"
 
 namespace qelvo {
 namespace {
@@ -211,6 +213,88 @@ TEST_F(CommandPoll, OddNamesCarryOutEachCommandOnce) {
       EXPECT_EQ(fresh.trace, (std::vector<std::string>{"move 1910,1035", "move 1910,1035"}));
     }
   }
+}
+
+// An acknowledgement that cannot be written (another program holds "zh.ini" for a tick, or for
+// several) is written at a later tick without carrying the command out again; from then on the key
+// works as before, and the same command given again is carried out again. The failure is logged
+// once, not at every tick.
+TEST_F(CommandPoll, AFailedAcknowledgementIsWrittenLaterWithoutCarryingTheCommandOutAgain) {
+  // Held through a whole tick's 2 s of tries, or refused outright for four ticks.
+  const struct {
+    int failing_ticks;
+    bool busy;
+  } cases[] = {{1, true}, {4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing_ticks);
+    AppRig fresh;
+    fresh.screen_width = 1920;
+    fresh.screen_height = 1080;
+    fresh.window.SetCaption("w1");
+    bool held = false;
+    SetFileReplacer([&](const std::filesystem::path& target, const std::filesystem::path& with) {
+      if (held) return FileReplaced{false, c.busy, "被占用"};
+      return SystemReplaceFileWith(target, with);
+    });
+    std::vector<std::string> notices;
+    SetIniNotice([&](std::string_view line) { notices.emplace_back(line); });
+    auto tick = [&] { OnLoopTimer(fresh.window, fresh, fresh.run); };
+    const std::vector<std::string> stop = {"log 脚本正在停止。。请等待", "log 脚本停止成功。"};
+
+    WriteGbkIni(fresh.zh(), "[w1]\n隐藏=隐藏\n停止状态=停止\n");
+    held = true;
+    for (int i = 0; i < c.failing_ticks; ++i) tick();
+    std::vector<std::string> expected = {"move 1910,1035"};
+    expected.insert(expected.end(), stop.begin(), stop.end());
+    EXPECT_EQ(fresh.trace, expected);
+    EXPECT_EQ(IniRead(fresh.zh(), "w1", "隐藏"), "隐藏");
+    EXPECT_EQ(IniRead(fresh.zh(), "w1", "停止状态"), "停止");
+    EXPECT_EQ(notices, std::vector<std::string>{std::string("zh.ini 未能写入: 被占用") +
+                                                (c.busy ? ", 等待 2 秒无果" : "")});
+
+    held = false;
+    tick();
+    EXPECT_EQ(fresh.trace, expected);
+    EXPECT_EQ(IniRead(fresh.zh(), "w1", "隐藏"), "未知");
+    EXPECT_EQ(IniRead(fresh.zh(), "w1", "停止状态"), "未知");
+    tick();
+    EXPECT_EQ(fresh.trace, expected);
+
+    // The controller gives the same commands again.
+    WriteGbkIni(fresh.zh(), "[w1]\n隐藏=隐藏\n停止状态=停止\n");
+    tick();
+    tick();
+    expected.push_back("move 1910,1035");
+    expected.insert(expected.end(), stop.begin(), stop.end());
+    EXPECT_EQ(fresh.trace, expected);
+    EXPECT_EQ(IniRead(fresh.zh(), "w1", "隐藏"), "未知");
+    SetFileReplacer(nullptr);
+    SetIniNotice(nullptr);
+  }
+}
+
+// The controller may take a command back (or give another value) before the acknowledgement has
+// been written: nothing is left to acknowledge, and the command given again later is carried out.
+TEST_F(CommandPoll, ACommandTakenBackBeforeItsAcknowledgementCountsAgainWhenGivenAgain) {
+  rig.screen_width = 1920;
+  rig.screen_height = 1080;
+  bool held = true;
+  SetFileReplacer([&](const std::filesystem::path& target, const std::filesystem::path& with) {
+    if (held) return FileReplaced{false, false, "被占用"};
+    return SystemReplaceFileWith(target, with);
+  });
+  WriteGbkIni(rig.zh(), "[w1]\n隐藏=隐藏\n");
+  Tick();
+  WriteGbkIni(rig.zh(), "[w1]\n隐藏=\n");
+  Tick();
+  held = false;
+  Tick();
+  EXPECT_EQ(IniRead(rig.zh(), "w1", "隐藏"), "");  // nothing was written over the controller's
+  WriteGbkIni(rig.zh(), "[w1]\n隐藏=隐藏\n");
+  Tick();
+  EXPECT_EQ(rig.trace, (std::vector<std::string>{"move 1910,1035", "move 1910,1035"}));
+  EXPECT_EQ(IniRead(rig.zh(), "w1", "隐藏"), "未知");
+  SetFileReplacer(nullptr);
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/file_lock.h"
+#include "core/file_replace.h"
 #include "core/scratch_dir.h"
 #include "core/text.h"
 
@@ -313,6 +315,105 @@ TEST(IniWrite, WaitsForTheLockFileAtMostTwoSeconds) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find("zh.ini.lock"), std::string::npos) << notices[0];
   SetIniNotice(nullptr);
+}
+
+// The file's names beside `file` in its directory, sorted.
+std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Replaces of files as a test wants them: `busy` tries are told as busy (another program holds the
+// file, as on Windows), then `failed` ones fail outright, then the system's own replace runs.
+// `before_each` runs at each try, as another writer might.
+struct HeldFile {
+  HeldFile() {
+    SetFileReplacer([this](const std::filesystem::path& target, const std::filesystem::path& with) {
+      ++tries;
+      if (before_each) before_each();
+      if (busy > 0) {
+        --busy;
+        return FileReplaced{false, true, "被占用"};
+      }
+      if (failed > 0) {
+        --failed;
+        return FileReplaced{false, false, "坏了"};
+      }
+      return SystemReplaceFileWith(target, with);
+    });
+    SetIniNotice([this](std::string_view line) { notices.emplace_back(line); });
+  }
+  ~HeldFile() {
+    SetFileReplacer(nullptr);
+    SetIniNotice(nullptr);
+  }
+  int busy = 0, failed = 0, tries = 0;
+  std::function<void()> before_each;
+  std::vector<std::string> notices;
+};
+
+// A file that another program holds open for a moment is replaced once it lets go, within the
+// same write and without a word; a writer that changed the file meanwhile keeps its change.
+TEST(IniWrite, AFileHeldForAMomentIsReplacedOnceItIsFree) {
+  ScratchDir dir;
+  const auto file = dir / "zh.ini";
+  WriteBytes(file, "[s]\r\nk=1\r\n");
+  HeldFile held;
+  held.busy = 3;
+  ASSERT_TRUE(IniWrite(file, "s", "k", "2"));
+  EXPECT_EQ(held.tries, 4);
+  EXPECT_EQ(ReadBytes(file), "[s]\r\nk=2\r\n");
+
+  // The holder was a writer: its file is read and changed again.
+  held.busy = 2;
+  held.before_each = [&] {
+    if (held.tries == 1) WriteBytes(file, "[s]\r\nk=2\r\n[t]\r\nj=9\r\n");
+  };
+  held.tries = 0;
+  ASSERT_TRUE(IniWrite(file, "s", "k", "3"));
+  EXPECT_EQ(ReadBytes(file), "[s]\r\nk=3\r\n[t]\r\nj=9\r\n");
+  EXPECT_TRUE(held.notices.empty());
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"zh.ini", "zh.ini.lock"}));
+}
+
+// A replace that cannot be done (the file held for the whole 2 s, or refused outright) leaves the
+// file as it was, no temporary beside it, and one line of notice; while the file keeps failing,
+// each later write tries once and says nothing more. After a write that lands, a new failure is
+// told again.
+TEST(IniWrite, AFileHeldForGoodFailsTheWriteWithOneNotice) {
+  ScratchDir dir;
+  const auto file = dir / "zh.ini";
+  const std::string before = "[s]\r\nk=1\r\n";
+  WriteBytes(file, before);
+  HeldFile held;
+  held.busy = 1 << 30;
+  EXPECT_FALSE(IniWrite(file, "s", "k", "2"));
+  EXPECT_GT(held.tries, 10);
+  EXPECT_EQ(held.notices, std::vector<std::string>{"zh.ini 未能写入: 被占用, 等待 2 秒无果"});
+  for (int i = 0; i < 3; ++i) {
+    held.tries = 0;
+    EXPECT_FALSE(IniWrite(file, "s", "k", "2"));
+    EXPECT_EQ(held.tries, 1);
+  }
+  EXPECT_EQ(held.notices.size(), 1u);
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(IniRead(file, "s", "k"), "1");
+
+  held.busy = 0;
+  ASSERT_TRUE(IniWrite(file, "s", "k", "2"));
+  EXPECT_EQ(IniRead(file, "s", "k"), "2");
+  held.failed = 2;
+  held.tries = 0;
+  EXPECT_FALSE(IniWrite(file, "s", "k", "3"));
+  EXPECT_FALSE(IniWrite(file, "s", "k", "3"));
+  EXPECT_EQ(held.tries, 2);
+  EXPECT_EQ(held.notices.back(), "zh.ini 未能写入: 坏了");
+  EXPECT_EQ(held.notices.size(), 2u);
+  EXPECT_EQ(IniRead(file, "s", "k"), "2");
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"zh.ini", "zh.ini.lock"}));
 }
 
 }  // namespace
