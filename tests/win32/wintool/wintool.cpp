@@ -35,9 +35,25 @@
 //       Writes to OUT our engine's EnumWindow list for the parent PARENT ("0" for none,
 //       "browser" for the program's visible browser window), then a tab and the handle of the
 //       first window of the game's class, then a tab and the handle of the program's window.
+//   qelvo-wintool counts OUT TITLE
+//       Writes to OUT "PID HANDLES THREADS" of the process of the program's window titled TITLE:
+//       its Windows process id, its handle count (GetProcessHandleCount) and its thread count (a
+//       thread snapshot). Exits 1 when there is no such window.
+//   qelvo-wintool cycle TITLE COUNT
+//       Presses the start button and then the stop button of the program's window titled TITLE,
+//       COUNT times; each press returns once the program has handled it. Exits 1 when there is
+//       no such window.
+//   qelvo-wintool fonts OUT
+//       Writes to OUT "message<TAB>FACE" of the system's message font, then, for each named
+//       control of the program's window, "NAME<TAB>FACE<TAB>CHARSET" of the font it answers
+//       WM_GETFONT with (FACE empty when it has none).
+//   qelvo-wintool manifest OUT EXE
+//       Writes to OUT the application manifest embedded in EXE (its RT_MANIFEST resource 1);
+//       exits 1 when it has none.
 #include <windows.h>
 // (windows.h first: the headers below need its types)
 #include <commctrl.h>
+#include <tlhelp32.h>
 #include <wincrypt.h>
 
 #include <filesystem>
@@ -141,6 +157,92 @@ int Press(const wchar_t* name) {
     }
   }
   return 1;
+}
+
+// The program's named controls: each child of `main` with its given name.
+template <typename Fn>
+void ForEachNamedControl(HWND main, Fn fn) {
+  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const ATOM atom =
+        static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(child, kControlNameProperty)));
+    wchar_t got[256];
+    const UINT length = atom ? GlobalGetAtomNameW(atom, got, 256) : 0;
+    if (length > 0) fn(std::wstring(got, length), child);
+  }
+}
+
+int Counts(const wchar_t* out_path, const wchar_t* title) {
+  const HWND main = FindWindowW(kMainWindowClass, title);
+  if (!main) return 1;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+  DWORD handles = 0;
+  if (process) {
+    if (!GetProcessHandleCount(process, &handles)) handles = 0;
+    CloseHandle(process);
+  }
+  int threads = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot != INVALID_HANDLE_VALUE) {
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+      if (entry.th32OwnerProcessID == pid) ++threads;
+    CloseHandle(snapshot);
+  }
+  std::ofstream(std::filesystem::path(out_path)) << pid << ' ' << handles << ' ' << threads << '\n';
+  return 0;
+}
+
+int Cycle(const wchar_t* title, int count) {
+  const HWND main = FindWindowW(kMainWindowClass, title);
+  if (!main) return 1;
+  HWND start = nullptr, stop = nullptr;
+  ForEachNamedControl(main, [&](const std::wstring& name, HWND child) {
+    if (name == L"按钮_启动") start = child;
+    if (name == L"按钮_停止") stop = child;
+  });
+  if (!start || !stop) return 1;
+  for (int i = 0; i < count; ++i) {
+    SendMessageW(start, BM_CLICK, 0, 0);
+    SendMessageW(stop, BM_CLICK, 0, 0);
+  }
+  return 0;
+}
+
+int Fonts(const wchar_t* out_path) {
+  const HWND main = FindWindowW(kMainWindowClass, nullptr);
+  if (!main) return 1;
+  std::string report;
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    report += "message\t" + WideToUtf8(metrics.lfMessageFont.lfFaceName) + "\n";
+  ForEachNamedControl(main, [&](const std::wstring& name, HWND child) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+    LOGFONTW lf{};
+    const bool known = font && GetObjectW(font, sizeof lf, &lf) == sizeof lf;
+    report += WideToUtf8(name) + "\t" + (known ? WideToUtf8(lf.lfFaceName) : std::string()) + "\t" +
+              (known ? std::to_string(lf.lfCharSet) : std::string()) + "\n";
+  });
+  std::ofstream out(std::filesystem::path(out_path), std::ios::binary);
+  out << report;
+  return out ? 0 : 2;
+}
+
+int Manifest(const wchar_t* out_path, const wchar_t* exe) {
+  HMODULE module = LoadLibraryExW(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return 1;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  const DWORD size = found ? SizeofResource(module, found) : 0;
+  std::string text = bytes ? std::string(static_cast<const char*>(bytes), size) : std::string();
+  FreeLibrary(module);
+  if (text.empty()) return 1;
+  std::ofstream(std::filesystem::path(out_path), std::ios::binary) << text;
+  return 0;
 }
 
 int Capture(const wchar_t* out_path, int count) {
@@ -280,5 +382,9 @@ int wmain(int argc, wchar_t** argv) {
     return Enum(argv[2], argv[3], argv[4], argv[5], _wtoi(argv[6]));
   if (argc == 5 && std::wstring(argv[1]) == L"post")
     return Post(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
+  if (argc == 4 && std::wstring(argv[1]) == L"counts") return Counts(argv[2], argv[3]);
+  if (argc == 4 && std::wstring(argv[1]) == L"cycle") return Cycle(argv[2], _wtoi(argv[3]));
+  if (argc == 3 && std::wstring(argv[1]) == L"fonts") return Fonts(argv[2]);
+  if (argc == 4 && std::wstring(argv[1]) == L"manifest") return Manifest(argv[2], argv[3]);
   return 2;
 }
