@@ -164,6 +164,15 @@ bool WindowHost::Create(HINSTANCE instance) {
                           MainWindow::kHeight, nullptr, nullptr, instance, this);
   if (!hwnd_) return false;
   CreateControls();
+  // The font's face, once every control that shows text holds the font.
+  LOGFONTW chosen{};
+  if (font_ && fonts_held_ && GetObjectW(font_, sizeof chosen, &chosen) == sizeof chosen) {
+    const ATOM face = GlobalAddAtomW(chosen.lfFaceName);
+    if (face) {
+      atoms_.push_back(face);
+      SetPropW(hwnd_, kControlFontProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(face)));
+    }
+  }
   model_.on_change = [this](std::string_view what) {
     const std::string copy(what);
     OnUiThread(kMirrorMessage, &copy);
@@ -216,6 +225,11 @@ void WindowHost::CreateControls() {
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)), instance, nullptr);
     if (!child) continue;
     if (font_) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // The browsers' containers show no text and keep no font; every other control answers with
+    // the font it was given.
+    if (c.kind != "browser" &&
+        reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)) != font_)
+      fonts_held_ = false;
     const ATOM atom = GlobalAddAtomW(Utf8ToWide(c.name).c_str());
     if (atom) {
       atoms_.push_back(atom);

@@ -19,8 +19,9 @@
 //   qelvo-wintool hold LOCK_FILE MS HELD RELEASED
 //       Takes LOCK_FILE as a controller does (LockFileEx, exclusive, waiting), creates the file
 //       HELD, keeps the lock MS milliseconds, creates the file RELEASED and lets the lock go.
-//   qelvo-wintool press NAME
-//       Clicks the program's button named NAME (a control's given name). Exits 1 when there is
+//   qelvo-wintool press NAME [OUT]
+//       Clicks the program's button named NAME (a control's given name) and, with OUT, writes
+//       there how many milliseconds the program took to handle the click. Exits 1 when there is
 //       no such button.
 //   qelvo-wintool capture OUT.bmp COUNT
 //       Binds the first window of the game's class ("AfxWnd90su") as our engine does, captures
@@ -44,9 +45,11 @@
 //       COUNT times; each press returns once the program has handled it. Exits 1 when there is
 //       no such window.
 //   qelvo-wintool fonts OUT
-//       Writes to OUT "message<TAB>FACE" of the system's message font, then, for each named
-//       control of the program's window, "NAME<TAB>FACE<TAB>CHARSET" of the font it answers
-//       WM_GETFONT with (FACE empty when it has none).
+//       Writes to OUT "message<TAB>FACE" of the system's message font, "font<TAB>FACE" of the
+//       font the program gave its controls (its window's property), then, for each named
+//       control of the program's window, "NAME<TAB>FONT<TAB>FACE": the handle of the font it
+//       answers WM_GETFONT with (0 for the system's font) and that font's face, where this
+//       process can read it (a font of another process is not always readable: FACE empty).
 //   qelvo-wintool manifest OUT EXE
 //       Writes to OUT the application manifest embedded in EXE (its RT_MANIFEST resource 1);
 //       exits 1 when it has none.
@@ -143,7 +146,7 @@ int Inspect(const wchar_t* out_path, DWORD wait_ms) {
 
 // Presses the button named `name` of the program's window as a click would: the button takes the
 // click and tells its parent.
-int Press(const wchar_t* name) {
+int Press(const wchar_t* name, const wchar_t* out_path) {
   const HWND main = FindWindowW(kMainWindowClass, nullptr);
   if (!main) return 1;
   for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -152,7 +155,10 @@ int Press(const wchar_t* name) {
     wchar_t got[256];
     const UINT length = atom ? GlobalGetAtomNameW(atom, got, 256) : 0;
     if (length > 0 && std::wstring_view(got, length) == name) {
+      const ULONGLONG start = GetTickCount64();
       SendMessageW(child, BM_CLICK, 0, 0);
+      if (out_path)
+        std::ofstream(std::filesystem::path(out_path)) << GetTickCount64() - start << '\n';
       return 0;
     }
   }
@@ -219,12 +225,17 @@ int Fonts(const wchar_t* out_path) {
   metrics.cbSize = sizeof metrics;
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
     report += "message\t" + WideToUtf8(metrics.lfMessageFont.lfFaceName) + "\n";
+  const ATOM chosen =
+      static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(main, L"QelvoControlFont")));
+  wchar_t face[LF_FACESIZE];
+  const UINT face_length = chosen ? GlobalGetAtomNameW(chosen, face, LF_FACESIZE) : 0;
+  report += "font\t" + WideToUtf8(std::wstring_view(face, face_length)) + "\n";
   ForEachNamedControl(main, [&](const std::wstring& name, HWND child) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
     LOGFONTW lf{};
     const bool known = font && GetObjectW(font, sizeof lf, &lf) == sizeof lf;
-    report += WideToUtf8(name) + "\t" + (known ? WideToUtf8(lf.lfFaceName) : std::string()) + "\t" +
-              (known ? std::to_string(lf.lfCharSet) : std::string()) + "\n";
+    report += WideToUtf8(name) + "\t" + std::to_string(reinterpret_cast<UINT_PTR>(font)) + "\t" +
+              (known ? WideToUtf8(lf.lfFaceName) : std::string()) + "\n";
   });
   std::ofstream out(std::filesystem::path(out_path), std::ios::binary);
   out << report;
@@ -376,7 +387,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wstring(argv[1]) == L"forget") return Forget();
   if (argc == 6 && std::wstring(argv[1]) == L"hold")
     return Hold(argv[2], static_cast<DWORD>(_wtoi(argv[3])), argv[4], argv[5]);
-  if (argc == 3 && std::wstring(argv[1]) == L"press") return Press(argv[2]);
+  if ((argc == 3 || argc == 4) && std::wstring(argv[1]) == L"press")
+    return Press(argv[2], argc == 4 ? argv[3] : nullptr);
   if (argc == 4 && std::wstring(argv[1]) == L"capture") return Capture(argv[2], _wtoi(argv[3]));
   if (argc == 7 && std::wstring(argv[1]) == L"enum")
     return Enum(argv[2], argv[3], argv[4], argv[5], _wtoi(argv[6]));
