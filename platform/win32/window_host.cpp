@@ -85,8 +85,9 @@ bool DrawsChinese(HFONT font) {
 }
 
 // The font of every control: the system's message font when it draws the Chinese captions, else
-// "Microsoft YaHei UI", else "SimSun", at the message font's size; the message font itself when
-// neither draws them either (the captions then look as the system shows Chinese anywhere).
+// "Microsoft YaHei UI", else "SimSun", at the message font's size at 96 dots per inch; the message
+// font itself when neither draws them either (the captions then look as the system shows Chinese
+// anywhere).
 HFONT CreateControlFont() {
   LOGFONTW base{};
   if (!SystemMessageFont(base)) {
@@ -95,6 +96,13 @@ HFONT CreateControlFont() {
     base.lfCharSet = DEFAULT_CHARSET;
     base.lfQuality = DEFAULT_QUALITY;
   }
+  // The window keeps the model's pixel sizes at every DPI (the program is DPI aware, so the
+  // system does not scale it): the font keeps the size it has at 96 dots per inch, where the
+  // captions fit their controls.
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  if (dpi > 0 && dpi != 96) base.lfHeight = MulDiv(base.lfHeight, 96, dpi);
   HFONT first = CreateFontIndirectW(&base);
   if (first && DrawsChinese(first)) return first;
   for (const wchar_t* face : {L"Microsoft YaHei UI", L"SimSun"}) {
