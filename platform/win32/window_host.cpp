@@ -253,8 +253,9 @@ void WindowHost::CreateControls() {
     } else if (c.kind == "toolbar") {
       SendMessageW(child, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
       SendMessageW(child, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
-      // Narrow padding, so the three buttons fit the toolbar's width.
-      SendMessageW(child, TB_SETPADDING, 0, MAKELPARAM(0, 2));
+      // Narrow padding, so the three buttons come near the toolbar's width; no less than two
+      // pixels across, or a button's text no longer fits it and is not drawn as text.
+      SendMessageW(child, TB_SETPADDING, 0, MAKELPARAM(2, 2));
       std::wstring texts[3];
       TBBUTTON buttons[3] = {};
       for (int i = 0; i < 3; ++i) {
