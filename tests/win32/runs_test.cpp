@@ -248,7 +248,10 @@ class WineRuns : public ::testing::TestWithParam<WinArch> {
 // The most that a count may have grown after hundreds of runs, beyond what one run makes once
 // for good (the baseline is taken after one run and its stop): Wine's own helper threads and
 // their handles come and go (its thread pool, the desktop's and the wineserver's channels), by a
-// few at a time; one leaked plugin object or worker per run would add one per run.
+// few at a time, and each Wine thread holds about four open files (its channels to the
+// wineserver). One leaked plugin object per run adds a thread (the object's apartment) and four
+// open files per run: nine runs' worth, 9 threads and 36 files, when the next start does not
+// release the object of a run that ended by itself.
 constexpr long kThreadSlack = 3;
 constexpr long kHandleSlack = 12;
 constexpr long kFdSlack = 8;
@@ -369,6 +372,13 @@ TEST_P(WineRuns, EveryRunsObjectIsReleasedOverHundredsOfRuns) {
   }
   std::cout << "  all " << kInstances << ": before " << sum_before << "; after the runs "
             << sum_runs << "; after start and stop " << sum_cycles << "\n";
+  // Over all 400 runs a slow leak (one object in some dozens of runs) shows in the sums: twice one
+  // instance's slack, for Wine's helpers coming and going in two instances at once.
+  for (const Holdings* after : {&sum_runs, &sum_cycles}) {
+    EXPECT_LE(after->win_threads, sum_before.win_threads + 2 * kThreadSlack);
+    EXPECT_LE(after->linux_threads, sum_before.linux_threads + 2 * kThreadSlack);
+    EXPECT_LE(after->linux_fds, sum_before.linux_fds + 2 * kFdSlack);
+  }
   on_each([&](Instance& in, int) { EXPECT_EQ(Destroy(in.dir, in.name, *in.program), 0); });
 }
 
