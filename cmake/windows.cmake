@@ -67,7 +67,12 @@ std::span<const unsigned char> EmbeddedPluginDll() {
 ")
 set_source_files_properties("${qelvo_embedded}" PROPERTIES OBJECT_DEPENDS "${qelvo_embed_input}")
 
-add_executable(QelvoPilot WIN32 platform/win32/main.cpp "${qelvo_embedded}")
+# The program's resources (its application manifest), compiled by mingw's windres.
+enable_language(RC)
+set_source_files_properties(platform/win32/QelvoPilot.rc PROPERTIES OBJECT_DEPENDS
+                            "${CMAKE_SOURCE_DIR}/platform/win32/QelvoPilot.exe.manifest")
+add_executable(QelvoPilot WIN32 platform/win32/main.cpp platform/win32/QelvoPilot.rc
+                                "${qelvo_embedded}")
 target_link_libraries(QelvoPilot PRIVATE qelvo_win32)
 target_link_options(QelvoPilot PRIVATE ${QELVO_STATIC_LINK} -municode -s)
 if(NOT QELVO_PLUGIN_DLL)

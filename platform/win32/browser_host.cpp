@@ -6,6 +6,7 @@
 #include <mshtml.h>
 #include <oleidl.h>
 
+#include "web/page_script.h"
 #include "wide.h"
 
 namespace qelvo {
@@ -241,7 +242,67 @@ IDispatch* BrowserHost::Application() {
   return app;
 }
 
-bool BrowserHost::RunScript(const std::string& script) {
+namespace {
+
+// The window of the shown document, as the page script reaches it.
+class HtmlScriptWindow : public ScriptWindow {
+ public:
+  explicit HtmlScriptWindow(IHTMLWindow2* window) : window_(window) {}
+
+  bool ExecScript(const std::string& script) override {
+    const std::wstring code = Utf8ToWide(script);
+    BSTR code_b = SysAllocStringLen(code.data(), static_cast<UINT>(code.size()));
+    BSTR language = SysAllocString(L"JavaScript");
+    VARIANT result;
+    VariantInit(&result);
+    const HRESULT ran = window_->execScript(code_b, language, &result);
+    VariantClear(&result);
+    SysFreeString(language);
+    SysFreeString(code_b);
+    return SUCCEEDED(ran);
+  }
+
+  bool Eval(const std::string& script) override {
+    // The script language's eval is a method of the window object, reached by its name.
+    IDispatch* dispatch = nullptr;
+    if (FAILED(window_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) ||
+        !dispatch)
+      return false;
+    wchar_t eval_name[] = L"eval";
+    LPOLESTR names[] = {eval_name};
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (SUCCEEDED(hr)) {
+      const std::wstring code = Utf8ToWide(script);
+      VARIANTARG arg;
+      VariantInit(&arg);
+      arg.vt = VT_BSTR;
+      arg.bstrVal = SysAllocStringLen(code.data(), static_cast<UINT>(code.size()));
+      DISPPARAMS params{&arg, nullptr, 1, 0};
+      VARIANT result;
+      VariantInit(&result);
+      EXCEPINFO error{};
+      UINT bad_arg = 0;
+      hr = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
+                            &error, &bad_arg);
+      SysFreeString(error.bstrSource);
+      SysFreeString(error.bstrDescription);
+      SysFreeString(error.bstrHelpFile);
+      VariantClear(&result);
+      VariantClear(&arg);
+    }
+    dispatch->Release();
+    return SUCCEEDED(hr);
+  }
+
+ private:
+  IHTMLWindow2* window_;
+};
+
+}  // namespace
+
+bool BrowserHost::RunScript(const std::string& script,
+                            const std::function<void(std::string_view)>& log) {
   if (!browser_) return false;
   IDispatch* doc_dispatch = nullptr;
   if (FAILED(browser_->get_Document(&doc_dispatch)) || !doc_dispatch) return false;
@@ -254,17 +315,10 @@ bool BrowserHost::RunScript(const std::string& script) {
   const HRESULT has_window = doc->get_parentWindow(&window);
   doc->Release();
   if (FAILED(has_window) || !window) return false;
-  const std::wstring code = Utf8ToWide(script);
-  BSTR code_b = SysAllocStringLen(code.data(), static_cast<UINT>(code.size()));
-  BSTR language = SysAllocString(L"JavaScript");
-  VARIANT result;
-  VariantInit(&result);
-  const HRESULT ran = window->execScript(code_b, language, &result);
-  VariantClear(&result);
-  SysFreeString(language);
-  SysFreeString(code_b);
+  HtmlScriptWindow script_window(window);
+  const bool ran = RunPageScriptIn(script_window, script, log);
   window->Release();
-  return SUCCEEDED(ran);
+  return ran;
 }
 
 std::string WinPage::ClassName(int64_t hwnd) {
@@ -289,7 +343,7 @@ void WinPage::RunPageScript(int64_t ie_server, const std::string& script) {
   if (!target) return;
   for (BrowserHost* b : browsers_)
     if (b && (b->hwnd() == target || IsChild(b->hwnd(), target))) {
-      b->RunScript(script);
+      b->RunScript(script, log_);
       return;
     }
 }

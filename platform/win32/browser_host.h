@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "web/game_window.h"
 
@@ -41,8 +42,10 @@ class BrowserHost {
   void Reload();
   // The control's application object, with a reference for the caller; null when none.
   IDispatch* Application();
-  // Runs `script` (JavaScript) in the document shown; false when there is no document.
-  bool RunScript(const std::string& script);
+  // Runs `script` (JavaScript) in the document shown, through the window's execScript or else
+  // its eval; false when there is no document or neither runs it (`log` then gets one line).
+  bool RunScript(const std::string& script,
+                 const std::function<void(std::string_view)>& log = nullptr);
 
   // The page asks for a new window: the handler returns the object that is to receive it (with
   // a reference for the control), or null to let the control do as it would.
@@ -63,7 +66,9 @@ class BrowserHost {
 // rendering window.
 class WinPage : public WindowTree, public PageScriptHost {
  public:
-  explicit WinPage(std::array<BrowserHost*, 2> browsers) : browsers_(browsers) {}
+  // `log` gets the line of a page script that could not be run.
+  WinPage(std::array<BrowserHost*, 2> browsers, std::function<void(std::string_view)> log)
+      : browsers_(browsers), log_(std::move(log)) {}
   std::string ClassName(int64_t hwnd) override;
   int64_t FirstChild(int64_t hwnd) override;
   int64_t NextSibling(int64_t hwnd) override;
@@ -71,6 +76,7 @@ class WinPage : public WindowTree, public PageScriptHost {
 
  private:
   std::array<BrowserHost*, 2> browsers_;
+  std::function<void(std::string_view)> log_;
 };
 
 }  // namespace qelvo

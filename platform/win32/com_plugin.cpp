@@ -85,38 +85,55 @@ std::string VariantToString(VARIANT* v) {
 }  // namespace
 
 // The object's thread and the calls waiting for it.
-struct ComPlugin::Apartment {
+struct ComPlugin::Apartment : std::enable_shared_from_this<ComPlugin::Apartment> {
   std::thread thread;
-  HANDLE wake = nullptr;  // set when a job is queued or the apartment is to end
+  HANDLE wake = nullptr;       // set when a job is queued or the apartment is to end
+  HANDLE abandoned = nullptr;  // set, for good, when the caller of a hung call gave up on it
   std::mutex mu;
   std::deque<std::function<void()>> jobs;
   bool ending = false;
+  bool given_up = false;                // under mu; `abandoned` is set
   IDispatch* object = nullptr;          // used on the apartment's thread only
   std::map<std::string, DISPID> names;  // likewise
 
   ~Apartment() {
+    // Finish has joined or left the thread; a thread still joinable here would end the program.
+    if (thread.joinable()) thread.detach();
+    if (wake) CloseHandle(wake);
+    if (abandoned) CloseHandle(abandoned);
+  }
+
+  // Ends the apartment: waits for its thread, or, when a call of its never came back, leaves the
+  // thread behind (it releases the object and ends by itself if the call ever returns).
+  void Finish() {
+    bool leave;
     {
       std::lock_guard<std::mutex> lock(mu);
       ending = true;
+      leave = given_up;
     }
     if (wake) SetEvent(wake);
-    if (thread.joinable()) thread.join();
-    if (wake) CloseHandle(wake);
+    if (!thread.joinable()) return;
+    if (leave) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
   }
 
-  // Runs `job` on the apartment's thread and waits for it.
-  void Run(std::function<void()> job) {
-    HANDLE done = ThreadEvent<false>();
-    {
-      std::lock_guard<std::mutex> lock(mu);
-      jobs.push_back([job = std::move(job), done] {
-        job();
-        SetEvent(done);
-      });
-    }
-    SetEvent(wake);
-    WaitServingSent(done);
+  // Gives up on the call now running: its caller goes on at once, and every later call fails at
+  // once. False when the apartment had already been given up.
+  bool GiveUp() {
+    std::lock_guard<std::mutex> lock(mu);
+    if (given_up) return false;
+    given_up = true;
+    SetEvent(abandoned);
+    return true;
   }
+
+  // Runs `job` on the apartment's thread and waits for it. False when the apartment has been
+  // given up (before or during the wait): the job's results are then not to be read.
+  bool Run(std::function<void()> job);
 
   void Serve(const std::wstring& prog_id, bool& created, HANDLE ready) {
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -194,53 +211,137 @@ struct ComPlugin::Apartment {
 
 namespace {
 
-// One call: builds the arguments, runs the call on the object's thread and reads back the
-// result and the arguments that the call wrote.
-struct Call {
-  ComPlugin::Apartment& apartment;
+// The apartment each thread is waiting on, if any: what a stop that cannot wait any longer gives
+// up on.
+std::mutex g_waits_mu;
+std::map<DWORD, std::weak_ptr<ComPlugin::Apartment>> g_waits;
+
+}  // namespace
+
+bool ComPlugin::Apartment::Run(std::function<void()> job) {
+  HANDLE done = ThreadEvent<false>();
+  // The job's end is told to the caller only while the caller still waits for it.
+  auto finished = std::make_shared<bool>(false);
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    if (given_up) return false;
+    jobs.push_back([this, job = std::move(job), done, finished] {
+      job();
+      std::lock_guard<std::mutex> lock(mu);
+      *finished = true;
+      if (!given_up) SetEvent(done);
+    });
+  }
+  SetEvent(wake);
+  const DWORD me = GetCurrentThreadId();
+  {
+    std::lock_guard<std::mutex> lock(g_waits_mu);
+    g_waits[me] = weak_from_this();
+  }
+  // Waits while serving what other threads send to this one: a plugin that sends a message to a
+  // window of the waiting thread (the bound browser, say) must not hang.
+  HANDLE events[2] = {done, abandoned};
+  for (;;) {
+    const DWORD r = MsgWaitForMultipleObjects(2, events, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + 2) break;
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_waits_mu);
+    g_waits.erase(me);
+  }
+  std::lock_guard<std::mutex> lock(mu);
+  if (!given_up) return true;
+  // Given up while the job ended: its end was told (SetEvent before the give-up), so the event is
+  // taken back here and the results stand.
+  if (*finished) {
+    WaitForSingleObject(done, 0);
+    return true;
+  }
+  return false;
+}
+
+bool ComPlugin::GiveUpCallOf(uint32_t thread_id) {
+  std::shared_ptr<Apartment> apartment;
+  {
+    std::lock_guard<std::mutex> lock(g_waits_mu);
+    auto it = g_waits.find(thread_id);
+    if (it != g_waits.end()) apartment = it->second.lock();
+  }
+  return apartment && apartment->GiveUp();
+}
+
+namespace {
+
+// One call: its arguments and result live as long as the call's job, which may outlive a caller
+// that gave up on it.
+struct CallData {
   const char* method;
   std::vector<Arg> args;
   VARIANT result;
+  explicit CallData(const char* m) : method(m) { VariantInit(&result); }
+  ~CallData() { VariantClear(&result); }
+};
 
-  Call(ComPlugin::Apartment& a, const char* m) : apartment(a), method(m) { VariantInit(&result); }
-  ~Call() { VariantClear(&result); }
+// Builds the arguments, runs the call on the object's thread and reads back the result and the
+// arguments that the call wrote; a call given up on reads as 0, empty text and unchanged
+// arguments.
+struct Call {
+  ComPlugin::Apartment& apartment;
+  std::shared_ptr<CallData> data;
+  bool answered = false;
+
+  Call(ComPlugin::Apartment& a, const char* m)
+      : apartment(a), data(std::make_shared<CallData>(m)) {}
   template <typename T>
   Call& With(T value) {
-    args.emplace_back(value);
+    data->args.emplace_back(value);
     return *this;
   }
   Call& Run() {
-    apartment.Run([this] { apartment.Invoke(method, args, &result); });
+    ComPlugin::Apartment& a = apartment;
+    std::shared_ptr<CallData> d = data;
+    answered = a.Run([&a, d] { a.Invoke(d->method, d->args, &d->result); });
     return *this;
   }
-  int Int() { return VariantToInt(&result); }
-  std::string Text() { return VariantToString(&result); }
-  int ArgInt(size_t i) { return VariantToInt(args[i].get()); }
+  int Int() { return answered ? VariantToInt(&data->result) : 0; }
+  std::string Text() { return answered ? VariantToString(&data->result) : std::string(); }
+  int ArgInt(size_t i, int unchanged) {
+    return answered ? VariantToInt(data->args[i].get()) : unchanged;
+  }
 };
 
 }  // namespace
 
 std::shared_ptr<ComPlugin> ComPlugin::Create(const std::string& prog_id) {
-  auto apartment = std::make_unique<Apartment>();
+  auto apartment = std::make_shared<Apartment>();
   apartment->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  apartment->abandoned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!apartment->wake || !ready) {
+  if (!apartment->wake || !apartment->abandoned || !ready) {
     if (ready) CloseHandle(ready);
     return nullptr;
   }
   bool created = false;
-  Apartment* a = apartment.get();
   const std::wstring wide = Utf8ToWide(prog_id);
-  apartment->thread = std::thread([a, wide, &created, ready] { a->Serve(wide, created, ready); });
+  // The thread holds its apartment: one that is left behind keeps what it uses.
+  apartment->thread =
+      std::thread([a = apartment, wide, &created, ready] { a->Serve(wide, created, ready); });
   WaitServingSent(ready);
   CloseHandle(ready);
-  if (!created) return nullptr;  // the apartment has ended; its destructor joins it
+  if (!created) {
+    apartment->Finish();  // the apartment has ended by itself
+    return nullptr;
+  }
   return std::shared_ptr<ComPlugin>(new ComPlugin(std::move(apartment)));
 }
 
-ComPlugin::ComPlugin(std::unique_ptr<Apartment> apartment) : apartment_(std::move(apartment)) {}
+ComPlugin::ComPlugin(std::shared_ptr<Apartment> apartment) : apartment_(std::move(apartment)) {}
 
-ComPlugin::~ComPlugin() = default;
+ComPlugin::~ComPlugin() {
+  apartment_->Finish();
+}
 
 int ComPlugin::BindWindow(int64_t hwnd, const std::string& display, const std::string& mouse,
                           const std::string& keyboard, int mode) {
@@ -277,8 +378,8 @@ int ComPlugin::FindPic(int x1, int y1, int x2, int y2, const std::string& pictur
   Call c(*apartment_, "FindPic");
   c.With(x1).With(y1).With(x2).With(y2).With(pictures).With(delta_color).With(similarity);
   c.With(direction).With(x).With(y).Run();
-  x = c.ArgInt(8);
-  y = c.ArgInt(9);
+  x = c.ArgInt(8, x);
+  y = c.ArgInt(9, y);
   return c.Int();
 }
 
@@ -287,8 +388,8 @@ int ComPlugin::FindStrFast(int x1, int y1, int x2, int y2, const std::string& te
   Call c(*apartment_, "FindStrFast");
   c.With(x1).With(y1).With(x2).With(y2).With(text).With(color).With(similarity);
   c.With(x).With(y).Run();
-  x = c.ArgInt(7);
-  y = c.ArgInt(8);
+  x = c.ArgInt(7, x);
+  y = c.ArgInt(8, y);
   return c.Int();
 }
 
@@ -297,8 +398,8 @@ int ComPlugin::FindColor(int x1, int y1, int x2, int y2, const std::string& colo
   Call c(*apartment_, "FindColor");
   c.With(x1).With(y1).With(x2).With(y2).With(color).With(similarity).With(direction);
   c.With(x).With(y).Run();
-  x = c.ArgInt(7);
-  y = c.ArgInt(8);
+  x = c.ArgInt(7, x);
+  y = c.ArgInt(8, y);
   return c.Int();
 }
 

@@ -6,8 +6,11 @@
 // lives in a single-threaded apartment of its own: a thread that initialises COM, creates the
 // object, makes every call the program asks of it, and releases it and leaves COM when the object
 // is released. Callers wait for their call while serving the messages sent to their own thread.
+// A call that never returns can be given up on (a run's stop does, after its wait): the caller
+// goes on, and the object's thread stays behind in the call.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -51,11 +54,17 @@ class ComPlugin : public Plugin {
                          int filter) override;
   std::string Ver() override;
 
+  // Gives up on the plugin call that the thread `thread_id` is waiting for, if it waits for one:
+  // that call returns at once (as a failed call), every later call of its object fails at once,
+  // and the object's thread is left behind, still in the call, when the object is released.
+  // False when the thread waits for no call (or for one already given up).
+  static bool GiveUpCallOf(uint32_t thread_id);
+
   struct Apartment;
 
  private:
-  explicit ComPlugin(std::unique_ptr<Apartment> apartment);
-  std::unique_ptr<Apartment> apartment_;
+  explicit ComPlugin(std::shared_ptr<Apartment> apartment);
+  std::shared_ptr<Apartment> apartment_;
 };
 
 }  // namespace qelvo

@@ -35,7 +35,7 @@ class Platform : public RunPlatform, public StartupPlatform, public BrowserPort 
 
   void AttachBrowsers(BrowserHost& one, BrowserHost& two) {
     browsers_ = {&one, &two};
-    page_ = std::make_unique<WinPage>(browsers_);
+    page_ = std::make_unique<WinPage>(browsers_, notice_);
   }
   BrowserHost* browser(int which) {
     return which == 1 || which == 2 ? browsers_[which - 1] : nullptr;
@@ -59,7 +59,8 @@ class Platform : public RunPlatform, public StartupPlatform, public BrowserPort 
     return std::make_shared<vision::VisionPlugin>(std::make_shared<WindowCapture>(bound),
                                                   std::make_shared<PostedInput>(bound), notice_);
   }
-  // Where our engine says that a template or the dictionary cannot be used.
+  // Where our engine says that a template or the dictionary cannot be used, and the page script
+  // that it could not be run.
   void SetNotice(std::function<void(std::string_view)> notice) { notice_ = std::move(notice); }
   void ShowNormal() override { host_.ShowNormal(); }
   void ShowMessage(const std::string& text, const std::string& caption) override {
@@ -116,6 +117,7 @@ int RunInstance(HINSTANCE instance, const std::filesystem::path& run_dir) {
   WindowHost host(window, {});
   Platform platform(run_dir_text, host, setup);
   platform.SetNotice([&window](std::string_view line) { window.AppendLog(line); });
+  machine.notice = [&window](std::string_view line) { window.AppendLog(line); };
   std::unique_ptr<BrowserHost> browsers[2];
   WinProcesses processes([&host](int code) { host.Quit(code); });
   RunControl run(window, table, platform, options);

@@ -3,12 +3,31 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "com_plugin.h"
 #include "wide.h"
 
 namespace qelvo {
+namespace {
+
+// "The requested operation requires elevation" (winerror.h; not in every mingw's headers).
+constexpr DWORD kElevationRequired = 740;
+
+constexpr const char* kNeedsAdministrator =
+    "插件注册失败：没有写入系统注册表的权限。请右键“以管理员身份运行”本程序一次完成注册；"
+    "在此之前由自带识别引擎运行";
+
+}  // namespace
+
+bool MayRegisterClasses() {
+  HKEY key = nullptr;
+  const LONG rc =
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\CLSID", 0, KEY_CREATE_SUB_KEY, &key);
+  if (rc == ERROR_SUCCESS) RegCloseKey(key);
+  return rc != ERROR_ACCESS_DENIED;
+}
 
 std::shared_ptr<Plugin> WinPluginMachine::CreateObject(const std::string& prog_id,
                                                        const std::string&) {
@@ -83,9 +102,14 @@ bool WinPluginMachine::RunHiddenAndWait(const std::string& program,
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION pi{};
+  // "regsvr32 /u /s ..." takes a registration away; every other line of ours makes one.
+  const bool registering = command_line.rfind("regsvr32 /u ", 0) != 0;
   if (!CreateProcessW(application.c_str(), buffer.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &si, &pi))
+                      nullptr, nullptr, &si, &pi)) {
+    // A registration program that asks for elevation cannot be started by us as we are.
+    if (registering && GetLastError() == kElevationRequired && notice) notice(kNeedsAdministrator);
     return false;
+  }
   CloseHandle(pi.hThread);
   // Waits while serving what other threads send to this one, so a run's log line cannot hang it.
   for (;;) {
@@ -94,7 +118,17 @@ bool WinPluginMachine::RunHiddenAndWait(const std::string& program,
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
+  DWORD code = 0;
+  if (!GetExitCodeProcess(pi.hProcess, &code)) code = 0;
   CloseHandle(pi.hProcess);
+  if (registering && code != 0 && notice) {
+    // Without the rights to the machine's classes, the DLL's registration function fails.
+    if (code == kRegistrationFunctionFailed && !MayRegisterClasses()) {
+      notice(kNeedsAdministrator);
+    } else {
+      notice("插件注册程序失败，退出码 " + std::to_string(code));
+    }
+  }
   return true;
 }
 

@@ -5,8 +5,14 @@
 #include <commctrl.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cwchar>
+#include <iterator>
 #include <memory>
+#include <string_view>
 
+#include "com_plugin.h"
 #include "wide.h"
 
 namespace qelvo {
@@ -20,6 +26,11 @@ constexpr UINT kCreatedMessage = WM_APP + 4;  // the start-up, once the window i
 constexpr UINT kDestroyMessage = WM_APP + 5;  // the controller's destruction
 
 constexpr UINT_PTR kLoopTimerId = 1;
+// A stop waits this long for the worker before it gives up on a plugin call the worker is in,
+// and looks for the worker's message boxes this often meanwhile; with the unwinding after it, a
+// stop is done within a second.
+constexpr ULONGLONG kStopPatienceMs = 700;
+constexpr DWORD kMessageBoxPollMs = 25;
 // Control identifiers: the model's controls from kFirstControlId in order, the toolbar's buttons
 // from kFirstToolbarId.
 constexpr int kFirstControlId = 100;
@@ -39,6 +50,85 @@ using control_names::kStopButton;
 // regions assume a fixed size.
 constexpr DWORD kMainStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+// The system's message font (the one its dialogs use), as the system describes it; false when it
+// does not say. NONCLIENTMETRICSW grew by iPaddedBorderWidth in Windows Vista: a system that does
+// not know the larger size is asked again with the older one.
+bool SystemMessageFont(LOGFONTW& out) {
+  NONCLIENTMETRICSW metrics{};
+  const UINT sizes[] = {sizeof metrics, offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth)};
+  for (UINT size : sizes) {
+    metrics = {};
+    metrics.cbSize = size;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, size, &metrics, 0)) {
+      out = metrics.lfMessageFont;
+      return true;
+    }
+  }
+  return false;
+}
+
+// `font` has a glyph for every character of the controls' Chinese captions.
+bool DrawsChinese(HFONT font) {
+  static const wchar_t kSample[] = L"启动停止刷新配置选项选择后退前进野外王旗";
+  constexpr int kLength = static_cast<int>(std::size(kSample)) - 1;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return false;
+  HGDIOBJ old = SelectObject(dc, font);
+  WORD glyphs[kLength];
+  const bool all = GetGlyphIndicesW(dc, kSample, kLength, glyphs, GGI_MARK_NONEXISTING_GLYPHS) ==
+                       static_cast<DWORD>(kLength) &&
+                   std::find(std::begin(glyphs), std::end(glyphs), 0xFFFF) == std::end(glyphs);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return all;
+}
+
+// The font of every control: the system's message font when it draws the Chinese captions, else
+// "Microsoft YaHei UI", else "SimSun", at the message font's size at 96 dots per inch; the message
+// font itself when neither draws them either (the captions then look as the system shows Chinese
+// anywhere).
+HFONT CreateControlFont() {
+  LOGFONTW base{};
+  if (!SystemMessageFont(base)) {
+    base.lfHeight = -12;  // 9 points at 96 dots per inch
+    base.lfWeight = FW_NORMAL;
+    base.lfCharSet = DEFAULT_CHARSET;
+    base.lfQuality = DEFAULT_QUALITY;
+  }
+  // The window keeps the model's pixel sizes at every DPI (the program is DPI aware, so the
+  // system does not scale it): the font keeps the size it has at 96 dots per inch, where the
+  // captions fit their controls.
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  if (dpi > 0 && dpi != 96) base.lfHeight = MulDiv(base.lfHeight, 96, dpi);
+  HFONT first = CreateFontIndirectW(&base);
+  if (first && DrawsChinese(first)) return first;
+  for (const wchar_t* face : {L"Microsoft YaHei UI", L"SimSun"}) {
+    LOGFONTW lf = base;
+    wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    lf.lfFaceName[LF_FACESIZE - 1] = L'\0';
+    lf.lfCharSet = DEFAULT_CHARSET;
+    HFONT font = CreateFontIndirectW(&lf);
+    if (!font) continue;
+    // The font mapper gives some font for any name: only the named face itself counts.
+    HDC dc = CreateCompatibleDC(nullptr);
+    wchar_t got[LF_FACESIZE] = {};
+    if (dc) {
+      HGDIOBJ old = SelectObject(dc, font);
+      GetTextFaceW(dc, LF_FACESIZE, got);
+      SelectObject(dc, old);
+      DeleteDC(dc);
+    }
+    if (_wcsicmp(got, face) == 0 && DrawsChinese(font)) {
+      if (first) DeleteObject(first);
+      return font;
+    }
+    DeleteObject(font);
+  }
+  return first;
+}
 
 }  // namespace
 
@@ -75,18 +165,22 @@ bool WindowHost::Create(HINSTANCE instance) {
   bc.lpszClassName = kBrowserWindowClass;
   if (!RegisterClassExW(&bc)) return false;
 
-  // A font that holds the Chinese captions, whatever the system's language.
-  LOGFONTW lf{};
-  lf.lfHeight = -12;
-  lf.lfCharSet = GB2312_CHARSET;
-  lf.lfQuality = DEFAULT_QUALITY;
-  font_ = CreateFontIndirectW(&lf);
+  font_ = CreateControlFont();
 
   hwnd_ = CreateWindowExW(0, kMainWindowClass, Utf8ToWide(model_.caption()).c_str(), kMainStyle,
                           MainWindow::kLeft, MainWindow::kTop, MainWindow::kWidth,
                           MainWindow::kHeight, nullptr, nullptr, instance, this);
   if (!hwnd_) return false;
   CreateControls();
+  // The font's face, once every control that shows text holds the font.
+  LOGFONTW chosen{};
+  if (font_ && fonts_held_ && GetObjectW(font_, sizeof chosen, &chosen) == sizeof chosen) {
+    const ATOM face = GlobalAddAtomW(chosen.lfFaceName);
+    if (face) {
+      atoms_.push_back(face);
+      SetPropW(hwnd_, kControlFontProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(face)));
+    }
+  }
   model_.on_change = [this](std::string_view what) {
     const std::string copy(what);
     OnUiThread(kMirrorMessage, &copy);
@@ -125,7 +219,8 @@ void WindowHost::CreateControls() {
       style |= WS_TABSTOP | BS_PUSHBUTTON;
     } else if (c.kind == "label") {
       cls = L"STATIC";
-      style |= SS_LEFT | SS_NOPREFIX;
+      // One line, never wrapped: a caption a little wider than its label is cut at the edge.
+      style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
     } else if (c.kind == "combo") {
       cls = L"COMBOBOX";
       style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
@@ -138,6 +233,11 @@ void WindowHost::CreateControls() {
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)), instance, nullptr);
     if (!child) continue;
     if (font_) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // The browsers' containers show no text and keep no font; every other control answers with
+    // the font it was given.
+    if (c.kind != "browser" &&
+        reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)) != font_)
+      fonts_held_ = false;
     const ATOM atom = GlobalAddAtomW(Utf8ToWide(c.name).c_str());
     if (atom) {
       atoms_.push_back(atom);
@@ -153,8 +253,9 @@ void WindowHost::CreateControls() {
     } else if (c.kind == "toolbar") {
       SendMessageW(child, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
       SendMessageW(child, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
-      // Narrow padding, so the three buttons fit the toolbar's width.
-      SendMessageW(child, TB_SETPADDING, 0, MAKELPARAM(0, 2));
+      // Narrow padding, so the three buttons come near the toolbar's width; no less than two
+      // pixels across, or a button's text no longer fits it and is not drawn as text.
+      SendMessageW(child, TB_SETPADDING, 0, MAKELPARAM(2, 2));
       std::wstring texts[3];
       TBBUTTON buttons[3] = {};
       for (int i = 0; i < 3; ++i) {
@@ -390,17 +491,50 @@ void WindowHost::PostToUi(std::function<void()> fn) {
   if (!PostMessageW(hwnd_, kTaskMessage, 0, reinterpret_cast<LPARAM>(task))) delete task;
 }
 
+namespace {
+
+// Closes the message boxes that the thread `thread_id` shows (a failed bind's, say): the box's
+// call returns as if it had been answered.
+BOOL CALLBACK CloseMessageBox(HWND hwnd, LPARAM) {
+  wchar_t cls[16];
+  // "#32770": the class of dialog boxes, message boxes among them.
+  if (GetClassNameW(hwnd, cls, 16) > 0 && std::wstring_view(cls) == L"#32770")
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+}  // namespace
+
 void WindowHost::Join(std::thread& worker) {
   if (!worker.joinable()) return;
   HANDLE h = static_cast<HANDLE>(pthread_gethandle(worker.native_handle()));
   if (h) {
+    const DWORD worker_id = GetThreadId(h);
+    const ULONGLONG give_up_at = GetTickCount64() + kStopPatienceMs;
+    bool gave_up = false;
     for (;;) {
-      const DWORD r = MsgWaitForMultipleObjects(1, &h, FALSE, INFINITE, QS_SENDMESSAGE);
-      if (r != WAIT_OBJECT_0 + 1) break;
-      // Serves only what other threads sent; posted input waits, so no click starts anything
-      // while a run is being stopped.
-      MSG msg;
-      PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+      // A message box of the worker's waits for nobody now: it is closed, as often as one shows.
+      if (worker_id) EnumThreadWindows(worker_id, CloseMessageBox, 0);
+      const ULONGLONG now = GetTickCount64();
+      const DWORD wait = gave_up ? kMessageBoxPollMs
+                                 : static_cast<DWORD>(std::min<ULONGLONG>(
+                                       kMessageBoxPollMs, give_up_at > now ? give_up_at - now : 0));
+      const DWORD r = MsgWaitForMultipleObjects(1, &h, FALSE, wait, QS_SENDMESSAGE);
+      if (r == WAIT_OBJECT_0 || r == WAIT_FAILED) break;
+      if (r == WAIT_OBJECT_0 + 1) {
+        // Serves only what other threads sent; posted input waits, so no click starts anything
+        // while a run is being stopped.
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        continue;
+      }
+      // The wait is over and the worker still sits in a plugin call: the call is given up, and
+      // the plugin's thread stays behind in it.
+      if (!gave_up && GetTickCount64() >= give_up_at) {
+        gave_up = true;
+        if (worker_id && ComPlugin::GiveUpCallOf(worker_id))
+          model_.AppendLog("插件调用未在停止等待内返回：已放弃该调用，其线程留在后台");
+      }
     }
   }
   worker.join();

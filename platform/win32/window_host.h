@@ -20,6 +20,10 @@ namespace qelvo {
 inline constexpr const wchar_t* kMainWindowClass = L"QelvoPilotMain";
 inline constexpr const wchar_t* kBrowserWindowClass = L"QelvoBrowserHost";
 inline constexpr const wchar_t* kControlNameProperty = L"QelvoControlName";
+// The main window's property that holds the face name of the controls' font (a global atom), set
+// once every control that shows text answers WM_GETFONT with it: so the font can be checked from
+// outside the program, where a font handle cannot be read.
+inline constexpr const wchar_t* kControlFontProperty = L"QelvoControlFont";
 
 class WindowHost : public CommandPlatform {
  public:
@@ -85,6 +89,7 @@ class WindowHost : public CommandPlatform {
   HWND hwnd_ = nullptr;
   DWORD ui_thread_ = 0;
   HFONT font_ = nullptr;
+  bool fonts_held_ = true;  // every control that shows text answers WM_GETFONT with font_
   struct Child {
     std::string name;
     std::string kind;

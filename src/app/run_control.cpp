@@ -48,8 +48,9 @@ int64_t RunControl::Prepare(bool from_button) {
     window_model_.AppendLog("脚本已在运行中，本次启动已忽略");
     return -1;
   }
-  // A worker that ended by itself is joined before the next run starts.
-  if (worker_.joinable()) platform_.Join(worker_);
+  // A worker that ended by itself is joined, and its object unbound and released, before the
+  // next run starts; so is the object of a start whose bind failed.
+  RetirePreviousRun();
 
   window_model_.SetEnabled(kStartButton, false);
   int browser = platform_.BrowserVisible(1) ? 1 : platform_.BrowserVisible(2) ? 2 : 0;
@@ -70,6 +71,18 @@ int64_t RunControl::Prepare(bool from_button) {
                  [this](std::string_view line) { window_model_.AppendLog(line); });
   window_model_.AppendLog("等待搜索游戏。。。。时间可能长，请耐心等待。。");
   return bind_handle;
+}
+
+void RunControl::RetirePreviousRun() {
+  if (worker_.joinable()) platform_.Join(worker_);
+  run_.reset();
+  if (window_ < 1) return;
+  // The worker has ended: nothing else touches the plugin now. The slot stays, empty.
+  if (std::shared_ptr<Plugin> plugin = table_.Get(window_)) {
+    plugin->UnBindWindow();
+    plugin.reset();
+    table_.Release(window_);
+  }
 }
 
 void RunControl::Launch(std::function<void(Script&)> body, const char* why) {
@@ -154,11 +167,7 @@ void RunControl::StopScript() {
   window_model_.AppendLog("脚本正在停止。。请等待");
   if (worker_.joinable()) {
     run_->stop.RequestStop();
-    platform_.Join(worker_);
-    // The worker has ended: nothing else touches the plugin now.
-    if (std::shared_ptr<Plugin> plugin = table_.Get(window_)) plugin->UnBindWindow();
-    table_.Release(window_);
-    run_.reset();
+    RetirePreviousRun();
   }
   window_model_.AppendLog("脚本停止成功。");
   window_model_.FlushLog();

@@ -50,6 +50,9 @@ class RunControl {
   // The first eight steps of both starts; returns the bind handle of the visible browser (0 when
   // none is visible), or -1 when the start is refused because a run is active.
   int64_t Prepare(bool from_button);
+  // Joins a worker that has ended (or been asked to) and unbinds and releases the object of the
+  // latest start, if its slot still holds it.
+  void RetirePreviousRun();
   // Starts the worker on `body`; `why` is the journal's reason of the start.
   void Launch(std::function<void(Script&)> body, const char* why);
 

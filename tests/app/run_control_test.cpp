@@ -248,6 +248,50 @@ TEST_F(RunControlTest, ThreeStartsAndStopsLeaveThreeSlots) {
   EXPECT_THROW(table.Get(0), std::out_of_range);
 }
 
+// However the previous start ended, the next start unbinds and releases its object first: the
+// slot stays, empty, and nothing holds the object any more.
+TEST_F(RunControlTest, TheNextStartReleasesTheObjectOfARunThatEndedByItself) {
+  struct Case {
+    const char* what;
+    bool button;
+    int bind_result;
+    int unbinds;  // an object that was never bound is still told to unbind: harmless
+  };
+  const Case cases[] = {
+      {"main loop returned", false, 1, 1},
+      {"button start, bind failed on the worker", true, 0, 1},
+      {"controller start, bind failed", false, 0, 1},
+  };
+  control.main_loop = [](Script&) {};
+  int window_number = 0;
+  for (const Case& c : cases) {
+    platform.bind_result = c.bind_result;
+    if (c.button) {
+      control.OnStartButton();
+    } else {
+      control.StartScript();
+    }
+    ++window_number;
+    WaitUntil([&] { return !control.Running(); });
+    std::weak_ptr<BindingPlugin> previous = platform.last;
+    std::shared_ptr<BindingPlugin> held = platform.last;
+    platform.last.reset();
+    ASSERT_NE(table.Get(window_number), nullptr) << c.what;
+
+    platform.bind_result = 1;
+    control.StartScript();
+    ++window_number;
+    EXPECT_EQ(held->unbinds.load(), c.unbinds) << c.what;
+    EXPECT_EQ(table.Get(window_number - 1), nullptr) << c.what;
+    held.reset();
+    EXPECT_TRUE(previous.expired()) << c.what;
+    EXPECT_EQ(table.Size(), window_number) << c.what;
+    WaitUntil([&] { return !control.Running(); });
+    control.StopScript();
+    EXPECT_EQ(table.Get(window_number), nullptr) << c.what;
+  }
+}
+
 TEST_F(RunControlTest, StopWithoutRunWritesTwoLinesEachTime) {
   control.StopScript();
   control.StopScript();

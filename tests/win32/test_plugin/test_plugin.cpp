@@ -7,6 +7,11 @@
 // "sim-scenario.json" beside this DLL, read afresh for every object; none (or a malformed one)
 // gives an empty screen. Each object's game clock starts at the scenario's clock when the object
 // is made and then keeps pace with the real clock, so the scenario's timed rules fire in real time.
+//
+// Switches for the cases a real plugin or machine brings, from the environment of the process:
+//   QELVO_TEST_HANG=VERB        every call of VERB never returns (a plugin stuck in a call)
+//   QELVO_TEST_BIND=N           BindWindow answers N (0: the bind fails)
+//   QELVO_TEST_REGISTER=denied  DllRegisterServer fails as without the rights to the registry
 #include <windows.h>
 // (windows.h first: the headers below need its types)
 #include <objbase.h>
@@ -38,6 +43,9 @@ constexpr const wchar_t* kClassIdText = L"{26037A0E-7CBD-4FFF-9C63-56F2D0770214}
 constexpr const wchar_t* kProgId = L"dm.dmsoft";
 constexpr const wchar_t* kScenarioVariable = L"QELVO_TEST_SCENARIO";
 constexpr const wchar_t* kScenarioFile = L"sim-scenario.json";
+constexpr const wchar_t* kHangVariable = L"QELVO_TEST_HANG";
+constexpr const wchar_t* kBindVariable = L"QELVO_TEST_BIND";
+constexpr const wchar_t* kRegisterVariable = L"QELVO_TEST_REGISTER";
 
 HMODULE g_module = nullptr;
 std::atomic<long> g_objects{0};
@@ -49,6 +57,13 @@ std::wstring ModuleDirectory() {
   std::wstring dir(path, n);
   const size_t slash = dir.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring() : dir.substr(0, slash);
+}
+
+// The value of the environment variable `name`; empty when it is not set.
+std::wstring Switch(const wchar_t* name) {
+  wchar_t value[256];
+  const DWORD n = GetEnvironmentVariableW(name, value, 256);
+  return n > 0 && n < 256 ? std::wstring(value, n) : std::wstring();
 }
 
 sim::Scenario LoadScenario() {
@@ -196,10 +211,14 @@ class PluginObject : public IDispatch {
     clock_.Sync();
     sim::SimPlugin& p = *plugin_;
     const std::wstring_view verb = kVerbs[index].name;
+    if (verb == hang_) {
+      for (;;) Sleep(INFINITE);
+    }
     int x = -1, y = -1;
     if (verb == L"BindWindow") {
-      SetInt(result, p.BindWindow(IntOf(arg(0)), TextOf(arg(1)), TextOf(arg(2)), TextOf(arg(3)),
-                                  IntOf(arg(4))));
+      const int bound = p.BindWindow(IntOf(arg(0)), TextOf(arg(1)), TextOf(arg(2)), TextOf(arg(3)),
+                                     IntOf(arg(4)));
+      SetInt(result, bind_.empty() ? bound : _wtoi(bind_.c_str()));
     } else if (verb == L"UnBindWindow") {
       SetInt(result, p.UnBindWindow());
     } else if (verb == L"SetShowErrorMsg") {
@@ -253,6 +272,8 @@ class PluginObject : public IDispatch {
 
  private:
   std::atomic<ULONG> refs_{1};
+  const std::wstring hang_ = Switch(kHangVariable);
+  const std::wstring bind_ = Switch(kBindVariable);
   sim::Scenario scenario_;
   PacedClock clock_;
   std::unique_ptr<sim::SimPlugin> plugin_;
@@ -324,6 +345,7 @@ STDAPI DllCanUnloadNow() {
 }
 
 STDAPI DllRegisterServer() {
+  if (Switch(kRegisterVariable) == L"denied") return E_ACCESSDENIED;
   wchar_t path[MAX_PATH];
   const DWORD n = GetModuleFileNameW(g_module, path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return SELFREG_E_CLASS;

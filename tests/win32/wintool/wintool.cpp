@@ -19,8 +19,9 @@
 //   qelvo-wintool hold LOCK_FILE MS HELD RELEASED
 //       Takes LOCK_FILE as a controller does (LockFileEx, exclusive, waiting), creates the file
 //       HELD, keeps the lock MS milliseconds, creates the file RELEASED and lets the lock go.
-//   qelvo-wintool press NAME
-//       Clicks the program's button named NAME (a control's given name). Exits 1 when there is
+//   qelvo-wintool press NAME [OUT]
+//       Clicks the program's button named NAME (a control's given name) and, with OUT, writes
+//       there how many milliseconds the program took to handle the click. Exits 1 when there is
 //       no such button.
 //   qelvo-wintool capture OUT.bmp COUNT
 //       Binds the first window of the game's class ("AfxWnd90su") as our engine does, captures
@@ -35,9 +36,27 @@
 //       Writes to OUT our engine's EnumWindow list for the parent PARENT ("0" for none,
 //       "browser" for the program's visible browser window), then a tab and the handle of the
 //       first window of the game's class, then a tab and the handle of the program's window.
+//   qelvo-wintool counts OUT TITLE
+//       Writes to OUT "PID HANDLES THREADS" of the process of the program's window titled TITLE:
+//       its Windows process id, its handle count (GetProcessHandleCount) and its thread count (a
+//       thread snapshot). Exits 1 when there is no such window.
+//   qelvo-wintool cycle TITLE COUNT
+//       Presses the start button and then the stop button of the program's window titled TITLE,
+//       COUNT times; each press returns once the program has handled it. Exits 1 when there is
+//       no such window.
+//   qelvo-wintool fonts OUT
+//       Writes to OUT "message<TAB>FACE" of the system's message font, "font<TAB>FACE" of the
+//       font the program gave its controls (its window's property), then, for each named
+//       control of the program's window, "NAME<TAB>FONT<TAB>FACE": the handle of the font it
+//       answers WM_GETFONT with (0 for the system's font) and that font's face, where this
+//       process can read it (a font of another process is not always readable: FACE empty).
+//   qelvo-wintool manifest OUT EXE
+//       Writes to OUT the application manifest embedded in EXE (its RT_MANIFEST resource 1);
+//       exits 1 when it has none.
 #include <windows.h>
 // (windows.h first: the headers below need its types)
 #include <commctrl.h>
+#include <tlhelp32.h>
 #include <wincrypt.h>
 
 #include <filesystem>
@@ -127,7 +146,7 @@ int Inspect(const wchar_t* out_path, DWORD wait_ms) {
 
 // Presses the button named `name` of the program's window as a click would: the button takes the
 // click and tells its parent.
-int Press(const wchar_t* name) {
+int Press(const wchar_t* name, const wchar_t* out_path) {
   const HWND main = FindWindowW(kMainWindowClass, nullptr);
   if (!main) return 1;
   for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -136,11 +155,105 @@ int Press(const wchar_t* name) {
     wchar_t got[256];
     const UINT length = atom ? GlobalGetAtomNameW(atom, got, 256) : 0;
     if (length > 0 && std::wstring_view(got, length) == name) {
+      const ULONGLONG start = GetTickCount64();
       SendMessageW(child, BM_CLICK, 0, 0);
+      if (out_path)
+        std::ofstream(std::filesystem::path(out_path)) << GetTickCount64() - start << '\n';
       return 0;
     }
   }
   return 1;
+}
+
+// The program's named controls: each child of `main` with its given name.
+template <typename Fn>
+void ForEachNamedControl(HWND main, Fn fn) {
+  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const ATOM atom =
+        static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(child, kControlNameProperty)));
+    wchar_t got[256];
+    const UINT length = atom ? GlobalGetAtomNameW(atom, got, 256) : 0;
+    if (length > 0) fn(std::wstring(got, length), child);
+  }
+}
+
+int Counts(const wchar_t* out_path, const wchar_t* title) {
+  const HWND main = FindWindowW(kMainWindowClass, title);
+  if (!main) return 1;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+  DWORD handles = 0;
+  if (process) {
+    if (!GetProcessHandleCount(process, &handles)) handles = 0;
+    CloseHandle(process);
+  }
+  int threads = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot != INVALID_HANDLE_VALUE) {
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+      if (entry.th32OwnerProcessID == pid) ++threads;
+    CloseHandle(snapshot);
+  }
+  std::ofstream(std::filesystem::path(out_path)) << pid << ' ' << handles << ' ' << threads << '\n';
+  return 0;
+}
+
+int Cycle(const wchar_t* title, int count) {
+  const HWND main = FindWindowW(kMainWindowClass, title);
+  if (!main) return 1;
+  HWND start = nullptr, stop = nullptr;
+  ForEachNamedControl(main, [&](const std::wstring& name, HWND child) {
+    if (name == L"按钮_启动") start = child;
+    if (name == L"按钮_停止") stop = child;
+  });
+  if (!start || !stop) return 1;
+  for (int i = 0; i < count; ++i) {
+    SendMessageW(start, BM_CLICK, 0, 0);
+    SendMessageW(stop, BM_CLICK, 0, 0);
+  }
+  return 0;
+}
+
+int Fonts(const wchar_t* out_path) {
+  const HWND main = FindWindowW(kMainWindowClass, nullptr);
+  if (!main) return 1;
+  std::string report;
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    report += "message\t" + WideToUtf8(metrics.lfMessageFont.lfFaceName) + "\n";
+  const ATOM chosen =
+      static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(main, L"QelvoControlFont")));
+  wchar_t face[LF_FACESIZE];
+  const UINT face_length = chosen ? GlobalGetAtomNameW(chosen, face, LF_FACESIZE) : 0;
+  report += "font\t" + WideToUtf8(std::wstring_view(face, face_length)) + "\n";
+  ForEachNamedControl(main, [&](const std::wstring& name, HWND child) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+    LOGFONTW lf{};
+    const bool known = font && GetObjectW(font, sizeof lf, &lf) == sizeof lf;
+    report += WideToUtf8(name) + "\t" + std::to_string(reinterpret_cast<UINT_PTR>(font)) + "\t" +
+              (known ? WideToUtf8(lf.lfFaceName) : std::string()) + "\n";
+  });
+  std::ofstream out(std::filesystem::path(out_path), std::ios::binary);
+  out << report;
+  return out ? 0 : 2;
+}
+
+int Manifest(const wchar_t* out_path, const wchar_t* exe) {
+  HMODULE module = LoadLibraryExW(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return 1;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  const DWORD size = found ? SizeofResource(module, found) : 0;
+  std::string text = bytes ? std::string(static_cast<const char*>(bytes), size) : std::string();
+  FreeLibrary(module);
+  if (text.empty()) return 1;
+  std::ofstream(std::filesystem::path(out_path), std::ios::binary) << text;
+  return 0;
 }
 
 int Capture(const wchar_t* out_path, int count) {
@@ -274,11 +387,16 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wstring(argv[1]) == L"forget") return Forget();
   if (argc == 6 && std::wstring(argv[1]) == L"hold")
     return Hold(argv[2], static_cast<DWORD>(_wtoi(argv[3])), argv[4], argv[5]);
-  if (argc == 3 && std::wstring(argv[1]) == L"press") return Press(argv[2]);
+  if ((argc == 3 || argc == 4) && std::wstring(argv[1]) == L"press")
+    return Press(argv[2], argc == 4 ? argv[3] : nullptr);
   if (argc == 4 && std::wstring(argv[1]) == L"capture") return Capture(argv[2], _wtoi(argv[3]));
   if (argc == 7 && std::wstring(argv[1]) == L"enum")
     return Enum(argv[2], argv[3], argv[4], argv[5], _wtoi(argv[6]));
   if (argc == 5 && std::wstring(argv[1]) == L"post")
     return Post(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
+  if (argc == 4 && std::wstring(argv[1]) == L"counts") return Counts(argv[2], argv[3]);
+  if (argc == 4 && std::wstring(argv[1]) == L"cycle") return Cycle(argv[2], _wtoi(argv[3]));
+  if (argc == 3 && std::wstring(argv[1]) == L"fonts") return Fonts(argv[2]);
+  if (argc == 4 && std::wstring(argv[1]) == L"manifest") return Manifest(argv[2], argv[3]);
   return 2;
 }
