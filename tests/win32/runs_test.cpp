@@ -50,9 +50,15 @@ constexpr const char* kPrepared = "等待创建游戏连接";
 constexpr const char* kStopped = "脚本停止成功。";
 constexpr const char* kGaveUp = "插件调用未在停止等待内返回：已放弃该调用，其线程留在后台";
 
+// A file's bytes; nothing for a file that cannot be read (a process of /proc that ended meanwhile
+// fails the read, which the stream library reports by throwing).
 std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  try {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
 }
 
 void WriteFile(const fs::path& file, std::string_view bytes) {
@@ -222,8 +228,16 @@ class WineRuns : public ::testing::TestWithParam<WinArch> {
       long pid = 0;
       in >> pid >> h.win_handles >> h.win_threads;
     }
-    std::vector<int> pids = ProcessesWith({"\\" + dir.filename().string() + "\\QelvoPilot.exe"});
-    if (pids.empty()) pids = ProcessesWith({"/" + dir.filename().string() + "/QelvoPilot.exe"});
+    // The whole path, so that a program of another test run on this machine is never counted;
+    // Wine's loader may show the same command line for a moment while it starts a helper, so look
+    // again until exactly one process holds it.
+    std::vector<int> pids;
+    WaitUntil(
+        [&] {
+          pids = ProcessesWith({WindowsPath(dir / "QelvoPilot.exe")});
+          return pids.size() == 1;
+        },
+        2s, 100ms);
     if (pids.size() == 1) {
       const fs::path proc = fs::path("/proc") / std::to_string(pids[0]);
       h.linux_threads = EntriesIn(proc / "task");
