@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "console_command.h"
 #include "instance.h"
 #include "login_command.h"
 #include "report_command.h"
@@ -126,5 +127,6 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "login") return qelvo::LoginCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "probe") return qelvo::ProbeCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "dict") return qelvo::DictCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "console") return qelvo::ConsoleCommand(argc, argv);
   return Usage();
 }
