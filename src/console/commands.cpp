@@ -46,7 +46,12 @@ std::vector<std::pair<std::string, CommandTracker::Pending>> CommandTracker::Che
       // The destruction is never acknowledged: it is let go after the patience.
       if (!c->acknowledged) return old;
       // Acknowledged ("未知"), or replaced by someone else's value.
-      if (IniRead(run_dir / "zh.ini", it->first, c->key) != c->value) return true;
+      const std::string value = IniRead(run_dir / "zh.ini", it->first, c->key);
+      if (value != c->value) {
+        if (value == "未知" && (p.command == "隐藏" || p.command == "显示"))
+          shown_[it->first] = p.command;
+        return true;
+      }
       if (old && !p.late) {
         p.late = true;
         late.emplace_back(it->first, p);
@@ -61,6 +66,12 @@ std::vector<std::pair<std::string, CommandTracker::Pending>> CommandTracker::Che
 std::map<std::string, std::vector<CommandTracker::Pending>> CommandTracker::Snapshot() const {
   std::lock_guard<std::mutex> lock(mu_);
   return pending_;
+}
+
+std::string CommandTracker::Shown(const std::string& instance) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  const auto it = shown_.find(instance);
+  return it == shown_.end() ? std::string() : it->second;
 }
 
 }  // namespace qelvo::console

@@ -46,10 +46,13 @@ class CommandTracker {
   std::vector<std::pair<std::string, Pending>> Check(const std::filesystem::path& run_dir,
                                                      int64_t now_ms);
   std::map<std::string, std::vector<Pending>> Snapshot() const;
+  // "隐藏" or "显示": the last of the two that the instance acknowledged; empty when none was.
+  std::string Shown(const std::string& instance) const;
 
  private:
   mutable std::mutex mu_;
   std::map<std::string, std::vector<Pending>> pending_;
+  std::map<std::string, std::string> shown_;
 };
 
 }  // namespace qelvo::console

@@ -124,10 +124,10 @@ std::vector<std::string> FindInstances(const fs::path& run_dir) {
     names.push_back(name);
     folders.insert(SafeFileName(name));
   };
-  add(IniRead(run_dir / "pz.ini", "qbpz", "当前窗口"));
   const FileRead zh = ReadWholeFile(run_dir / "zh.ini", kIniSizeLimit);
   if (zh.ok())
     for (const std::string& s : IniSections(zh.bytes)) add(s);
+  add(IniRead(run_dir / "pz.ini", "qbpz", "当前窗口"));
   std::vector<std::string> more;
   std::error_code ec;
   for (fs::directory_iterator it(run_dir / kLogsFolderName, ec), end; !ec && it != end;
@@ -304,15 +304,19 @@ FleetState FleetReader::Read(int64_t now_ms) {
     s.quiet_ms = lv.exists ? std::max<int64_t>(0, now_ms - WallMs(lv)) : -1;
     // The instance's own clock may be another than the machine's (a scenario's): its "now" is
     // its newest line plus the time since that line was written.
+    int64_t inst_now = -1;
     if (c->last_line_ms >= 0) {
-      const int64_t inst_now =
-          c->last_line_ms + std::max<int64_t>(0, now_ms - WallMs(c->journal_version));
+      inst_now = c->last_line_ms + std::max<int64_t>(0, now_ms - WallMs(c->journal_version));
       if (!s.activity_since.empty()) s.activity_ms = inst_now - TimeOf(s.activity_since);
       for (int64_t d : c->deaths)
         if (d > inst_now - kHourMs) ++s.deaths_last_hour;
     }
-    s.stuck = s.running && fleet.watchdog_minutes > 0 &&
-              s.quiet_ms > int64_t{fleet.watchdog_minutes} * 60000;
+    // Stuck: the log has been quiet longer than the watchdog's time, or the watchdog acted
+    // within that time (a run it handed back may log on while it waits for the same screen).
+    const int64_t watch_ms = int64_t{fleet.watchdog_minutes} * 60000;
+    const bool recent_incident =
+        !s.incident.at.empty() && inst_now >= 0 && inst_now - TimeOf(s.incident.at) < watch_ms;
+    s.stuck = s.running && watch_ms > 0 && (s.quiet_ms > watch_ms || recent_incident);
     if (s.running) ++fleet.running;
     if (s.stuck) ++fleet.stuck;
     if (s.deaths_last_hour > 0) ++fleet.dead_last_hour;

@@ -15,7 +15,7 @@
 
 namespace qelvo::console {
 
-// The instance names of a run directory: "当前窗口" of "pz.ini", the sections of "zh.ini" and the
+// The instance names of a run directory: the sections of "zh.ini", "当前窗口" of "pz.ini" and the
 // folders of logs/ that belong to no name already found, in that order, each once.
 std::vector<std::string> FindInstances(const std::filesystem::path& run_dir);
 
@@ -50,9 +50,9 @@ struct InstanceState {
   std::vector<report::Mark> marks;
   std::vector<std::string> log_tail;  // the last 20 log lines
   int64_t quiet_ms = -1;              // since the log last changed; -1 with no log
-  bool stuck = false;                 // running, and the log quiet longer than the watchdog's time
-  Incident incident;                  // at is empty with none
-  std::string last_line_t;            // the time of the newest journal line
+  bool stuck = false;       // running, and the log quiet or the watchdog acted within its time
+  Incident incident;        // at is empty with none
+  std::string last_line_t;  // the time of the newest journal line
 };
 
 struct FleetState {

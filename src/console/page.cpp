@@ -58,12 +58,15 @@ const dur=ms=>{if(ms==null||ms<0)return "";const s=Math.floor(ms/1000);return Ma
 const selected=new Set();let state=null,catalogue=null;
 async function post(path,body){const r=await fetch(path,{method:"POST",headers:{"Content-Type":"application/json","X-Qelvo-Page":PAGE},body:JSON.stringify(body)});
 let j={};try{j=await r.json()}catch(e){}if(!r.ok)throw new Error(j.error||("HTTP "+r.status));return j}
-async function command(names,cmd){try{await post("/api/command",{instances:names,command:cmd});$("#msg").textContent=cmd+" → "+names.join("、");refresh()}catch(e){$("#msg").textContent=e.message}}
+const sent=new Map();
+async function command(names,cmd){try{const t=Date.now();await post("/api/command",{instances:names,command:cmd});for(const n of names)sent.set(n+"\u0000"+cmd,{name:n,command:cmd,t});$("#msg").textContent=cmd+" → "+names.join("、");refresh()}catch(e){$("#msg").textContent=e.message}}
 function card(s){
-const pend=s.pending.map(p=>p.late?`<span class="badge late" data-pending="${esc(p.command)}">${esc(p.command)}：5 秒内没有应答</span>`:`<span class="badge sent" data-pending="${esc(p.command)}">已发送 ${esc(p.command)}</span>`).join(" ");
+const shown=s.pending.slice();for(const p of sent.values())if(p.name===s.name&&!shown.some(q=>q.command===p.command))shown.push({command:p.command,late:false});
+const pend=shown.map(p=>p.late?`<span class="badge late" data-pending="${esc(p.command)}">${esc(p.command)}：5 秒内没有应答</span>`:`<span class="badge sent" data-pending="${esc(p.command)}">已发送 ${esc(p.command)}</span>`).join(" ");
 const state=s.running?(s.stuck?'<span class="badge warn" data-state="stuck">卡住</span>':'<span class="badge run" data-state="running">运行中</span>'):'<span class="badge" data-state="stopped">未运行</span>';
 const since=s.since?(s.running?"运行自 ":"停止于 ")+esc(s.since)+(s.running?"":(s.stop_why?"（"+esc(s.stop_why)+"）":"")):"今天没有运行";
 const act=s.running?(s.activity?"当前："+esc(s.activity)+" "+dur(s.activity_ms):"当前：任务列表"):"";
+const shownText=s.shown==="隐藏"?"窗口已隐藏":s.shown==="显示"?"窗口显示中":"窗口位置未知";
 const quiet=s.quiet_ms>=0?"日志安静 "+dur(s.quiet_ms):"没有日志";
 const c=s.counts;
 const bands=s.bands.map(b=>`<i class="${b.kind}" title="${esc(b.label)}" style="left:${b.from/864e3}%;width:${Math.max(.15,(b.to-b.from)/864e3)}%"></i>`).join("")+
@@ -72,7 +75,7 @@ const opts=state_profiles().map(p=>`<option${p===s.profile?" selected":""}>${esc
 const inc=s.incident?`<div class="incident" data-incident>看门狗 ${esc(s.incident.at)}：${s.incident.action==="stop"?"停止运行":"交回任务列表"}，一直在等 ${esc(s.incident.what||"（没有查找）")}（一小时内第 ${s.incident.within_hour} 次）${s.incident.picture?`<img alt="证据" src="${esc(s.incident.picture)}">`:""}</div>`:"";
 const cls=["card",s.running?"running":"",s.stuck?"stuck":"",s.deaths_last_hour>0?"dead":""].join(" ");
 return `<section class="${cls}" data-name="${esc(s.name)}"><div class="top"><input type="checkbox" data-sel="${esc(s.name)}"${selected.has(s.name)?" checked":""}><h2>${esc(s.name)}</h2>${state} ${pend}</div>
-<div class="meta">${since} · ${act} · ${quiet}</div>
+<div class="meta">${since}${act?" · "+act:""} · <span data-shown="${esc(s.shown)}">${shownText}</span> · ${quiet}</div>
 <div class="counts"><span>任务 <b data-count="tasks">${c.tasks}</b></span><span>击杀 <b data-count="kills">${c.kills}</b></span><span>死亡 <b data-count="deaths">${c.deaths}</b></span><span>活动 <b data-count="events">${c.events}</b></span><span>交回 <b data-count="hand_backs">${c.hand_backs}</b></span></div>
 <div class="cmds">${["开始","停止","隐藏","显示","销毁"].map(k=>`<button data-cmd="${k}" data-for="${esc(s.name)}">${k}</button>`).join("")}
 <label>配置 <select data-assign="${esc(s.name)}"><option value=""${s.profile?"":" selected"}>（无）</option>${opts}</select></label></div>
@@ -83,8 +86,12 @@ function draw(){
 const f=state.fleet;
 $("#strip").innerHTML=`<span>窗口 <b>${f.instances}</b></span><span>运行中 <b id="f-running">${f.running}</b></span><span class="${f.stuck?"warn":""}">卡住 <b id="f-stuck">${f.stuck}</b></span><span class="${f.dead_last_hour?"bad":""}">一小时内死亡 <b id="f-dead">${f.dead_last_hour}</b></span><span>${esc(state.time)}</span>`;
 const open=document.activeElement&&document.activeElement.closest("select");if(open)return;
-$("#cards").innerHTML=state.instances.map(card).join("")}
-async function refresh(){try{const r=await fetch("/api/state");if(!r.ok)throw new Error("HTTP "+r.status);state=await r.json();draw()}catch(e){$("#msg").textContent="连接断开："+e.message}}
+$("#cards").innerHTML=state.instances.map(card).join("");
+for(const p of document.querySelectorAll("#cards pre"))p.scrollTop=p.scrollHeight}
+async function refresh(){try{const r=await fetch("/api/state");if(!r.ok)throw new Error("HTTP "+r.status);state=await r.json();
+// A command shows as sent until a reading of the run directory made after it no longer lists it.
+for(const [k,p] of sent){const s=state.instances.find(i=>i.name===p.name);if(state.built_ms>p.t+50&&!(s&&s.pending.some(q=>q.command===p.command)))sent.delete(k)}
+draw()}catch(e){$("#msg").textContent="连接断开："+e.message}}
 document.addEventListener("click",e=>{const b=e.target.closest("button");if(!b)return;
 if(b.dataset.cmd)command([b.dataset.for],b.dataset.cmd);
 if(b.dataset.all){const n=[...selected];if(!n.length){$("#msg").textContent="没有选中窗口";return}command(n,b.dataset.all)}});

@@ -168,6 +168,7 @@ struct Console::Impl {
   httplib::Server server;
   std::thread listener, monitor;
   std::atomic<bool> stopping{false};
+  bool poked = false;  // under stop_mu: read the run directory now
   std::mutex stop_mu;
   std::condition_variable stop_cv;
 
@@ -246,6 +247,7 @@ struct Console::Impl {
                                : "/evidence/" + PercentEncodePath(s.incident.picture)}};
       list.push_back({{"name", s.name},
                       {"profile", s.profile},
+                      {"shown", tracker.Shown(s.name)},
                       {"running", s.running},
                       {"since", s.since},
                       {"stop_why", s.stop_why},
@@ -268,6 +270,7 @@ struct Console::Impl {
                       {"pending", pend}});
     }
     return {{"time", LocalNow()},
+            {"built_ms", WallMs()},
             {"run_dir", std::string(reinterpret_cast<const char*>(run_dir.u8string().c_str()))},
             {"watchdog_minutes", f.watchdog_minutes},
             {"fleet",
@@ -316,8 +319,17 @@ struct Console::Impl {
       }
       std::unique_lock<std::mutex> lock(stop_mu);
       stop_cv.wait_for(lock, std::chrono::milliseconds(settings.poll_ms),
-                       [&] { return stopping.load(); });
+                       [&] { return stopping.load() || poked; });
+      poked = false;
     }
+  }
+
+  void Poke() {
+    {
+      std::lock_guard<std::mutex> lock(stop_mu);
+      poked = true;
+    }
+    stop_cv.notify_all();
   }
 
   std::string NewPageValue() {
@@ -500,6 +512,7 @@ struct Console::Impl {
         results[name] = ok ? "已发送" : "写入 zh.ini 失败";
         settings.log("命令 " + command + " → " + name + (ok ? "" : "：写入失败"));
       }
+      Poke();
       Reply(res, 200, {{"results", results}});
     });
     server.Post("/api/profile", [this](const httplib::Request& req, httplib::Response& res) {

@@ -34,8 +34,7 @@ using test::WriteGbkIni;
 // A run directory of three instances as the controller leaves it.
 void WriteRunDir(const ScratchDir& dir) {
   WriteGbkIni(dir / "pz.ini", "[qbpz]\nname=甲配置|1|乙配置|\n当前窗口=窗口3\n");
-  WriteGbkIni(dir / "zh.ini",
-              "[窗口1]\n配置=甲配置\n游戏密码=secret-pw\n[窗口2]\n配置=乙配置\n");
+  WriteGbkIni(dir / "zh.ini", "[窗口1]\n配置=甲配置\n游戏密码=secret-pw\n[窗口2]\n配置=乙配置\n");
   WriteGbkIni(dir / "甲配置.ini", "[运行配置]\n选择框_魔教秘境=1\n");
   std::filesystem::create_directories(dir / "logs" / "窗口1" / "evidence");
   WriteBytes(dir / "logs" / "窗口1" / "evidence" / "2026-12-14_21-50-00.png", "\x89PNG fake");
@@ -92,33 +91,84 @@ TEST(Console, RefusesWhatDoesNotComeFromItsOwnPage) {
       {"no token", "GET", "/api/state", {}, "", "", 403},
       {"a wrong token", "GET", "/api/state", {{"Cookie", "qelvo_console=00"}}, "", "", 403},
       {"a wrong token in the address", "GET", "/?token=0123", {}, "", "", 403},
-      {"another host (DNS rebinding)", "GET", "/api/state",
-       {{"Cookie", cookie}, {"Host", "evil.example:" + std::to_string(rig.console->port())}}, "",
-       "", 421},
-      {"localhost is another name", "GET", "/api/state",
-       {{"Cookie", cookie}, {"Host", "localhost:" + std::to_string(rig.console->port())}}, "", "",
+      {"another host (DNS rebinding)",
+       "GET",
+       "/api/state",
+       {{"Cookie", cookie}, {"Host", "evil.example:" + std::to_string(rig.console->port())}},
+       "",
+       "",
        421},
-      {"a change by GET", "GET", "/api/command?command=停止&instances=窗口1",
-       {{"Cookie", cookie}}, "", "", 404},
-      {"a cross-site form post", "POST", "/api/command",
+      {"localhost is another name",
+       "GET",
+       "/api/state",
+       {{"Cookie", cookie}, {"Host", "localhost:" + std::to_string(rig.console->port())}},
+       "",
+       "",
+       421},
+      {"a change by GET",
+       "GET",
+       "/api/command?command=停止&instances=窗口1",
+       {{"Cookie", cookie}},
+       "",
+       "",
+       404},
+      {"a cross-site form post",
+       "POST",
+       "/api/command",
        {{"Cookie", cookie}, {"Origin", "http://evil.example"}, {"Sec-Fetch-Site", "cross-site"}},
-       "command=停止&instances=窗口1", "application/x-www-form-urlencoded", 403},
-      {"a post without the page value", "POST", "/api/command", {{"Cookie", cookie}}, command,
-       "application/json", 403},
-      {"a post from another origin", "POST", "/api/command",
+       "command=停止&instances=窗口1",
+       "application/x-www-form-urlencoded",
+       403},
+      {"a post without the page value",
+       "POST",
+       "/api/command",
+       {{"Cookie", cookie}},
+       command,
+       "application/json",
+       403},
+      {"a post from another origin",
+       "POST",
+       "/api/command",
        {{"Cookie", cookie}, {"Origin", "http://evil.example"}, {"X-Qelvo-Page", rig.page_value}},
-       command, "application/json", 403},
-      {"a form body", "POST", "/api/command", {{"Cookie", cookie}, {"X-Qelvo-Page", rig.page_value}},
-       command, "text/plain", 415},
-      {"PUT", "PUT", "/api/command", {{"Cookie", cookie}, {"X-Qelvo-Page", rig.page_value}},
-       command, "application/json", 405},
-      {"../ in an evidence path", "GET", "/evidence/../outside.png", {{"Cookie", cookie}}, "", "",
+       command,
+       "application/json",
+       403},
+      {"a form body",
+       "POST",
+       "/api/command",
+       {{"Cookie", cookie}, {"X-Qelvo-Page", rig.page_value}},
+       command,
+       "text/plain",
+       415},
+      {"PUT",
+       "PUT",
+       "/api/command",
+       {{"Cookie", cookie}, {"X-Qelvo-Page", rig.page_value}},
+       command,
+       "application/json",
+       405},
+      {"../ in an evidence path",
+       "GET",
+       "/evidence/../outside.png",
+       {{"Cookie", cookie}},
+       "",
+       "",
        404},
       {"an encoded ../", "GET", "/evidence/%2e%2e/outside.png", {{"Cookie", cookie}}, "", "", 404},
-      {"a file that is no picture", "GET", "/evidence/窗口1/evidence/x.log", {{"Cookie", cookie}},
-       "", "", 404},
-      {"a file outside evidence/", "GET", "/evidence/窗口1/../../zh.ini", {{"Cookie", cookie}}, "",
-       "", 404},
+      {"a file that is no picture",
+       "GET",
+       "/evidence/窗口1/evidence/x.log",
+       {{"Cookie", cookie}},
+       "",
+       "",
+       404},
+      {"a file outside evidence/",
+       "GET",
+       "/evidence/窗口1/../../zh.ini",
+       {{"Cookie", cookie}},
+       "",
+       "",
+       404},
       {"another path", "GET", "/zh.ini", {{"Cookie", cookie}}, "", "", 404},
   };
   for (const Case& c : cases) {
@@ -167,8 +217,8 @@ TEST(Console, ServesEvidencePicturesAndNoLinkOutOfLogs) {
 
 TEST(Console, CommandsGoIntoTheCommandFileAsTheControllerWritesThem) {
   Rig rig;
-  const auto r = rig.Post("/api/command", {{"instances", {"窗口1", "窗口3", "无名"}},
-                                           {"command", "停止"}});
+  const auto r =
+      rig.Post("/api/command", {{"instances", {"窗口1", "窗口3", "无名"}}, {"command", "停止"}});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   const Json results = Json::parse(r->body)["results"];
@@ -185,8 +235,10 @@ TEST(Console, CommandsGoIntoTheCommandFileAsTheControllerWritesThem) {
 
   // Each command by its key; an unknown one writes nothing.
   const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> rows = {
-      {"开始", {"开始状态", "开始"}}, {"隐藏", {"隐藏", "隐藏"}},
-      {"显示", {"显示", "显示"}},     {"销毁", {"销毁", "销毁"}},
+      {"开始", {"开始状态", "开始"}},
+      {"隐藏", {"隐藏", "隐藏"}},
+      {"显示", {"显示", "显示"}},
+      {"销毁", {"销毁", "销毁"}},
   };
   for (const auto& [command, kv] : rows) {
     ASSERT_TRUE(rig.Post("/api/command", {{"instances", {"窗口2"}}, {"command", command}}));
@@ -223,6 +275,8 @@ TEST(CommandTracker, ACommandNotAcknowledgedWithinFiveSecondsIsLateOnce) {
   ASSERT_EQ(late.size(), 1u);
   EXPECT_EQ(late[0].first, "甲");
   EXPECT_EQ(late[0].second.command, "停止");
+  EXPECT_EQ(t.Shown("乙"), "隐藏");  // the window's place as the instance acknowledged it
+  EXPECT_EQ(t.Shown("甲"), "");
   EXPECT_TRUE(t.Check(dir.path(), 9000).empty());  // told once
   const auto snap = t.Snapshot();
   ASSERT_EQ(snap.size(), 1u);  // the destruction is let go: it is never acknowledged
@@ -240,14 +294,15 @@ TEST(Console, SavesAProfileAsTheControllerWritesItAndRefusesBadValues) {
   EXPECT_EQ(r->status, 200) << r->body;
   // The existing key in place, the new ones after it in the catalogue's order, GBK, CR LF.
   std::string want;
-  for (char c : Utf8ToGbk("[运行配置]\n选择框_魔教秘境=0\n选择框_优先检测BOSS=1\n单选框_原地复活=0\n"
-                          "单选框_普通复活=1\n组合框_野外BOSS1=2\n编辑框_捡取时间=15\n")) {
+  for (char c :
+       Utf8ToGbk("[运行配置]\n选择框_魔教秘境=0\n选择框_优先检测BOSS=1\n单选框_原地复活=0\n"
+                 "单选框_普通复活=1\n组合框_野外BOSS1=2\n编辑框_捡取时间=15\n")) {
     if (c == '\n') want += '\r';
     want += c;
   }
   EXPECT_EQ(ReadBytes(file), want);
-  const auto read = rig.client->Get("/api/profile?name=%E7%94%B2%E9%85%8D%E7%BD%AE",
-                                    {{"Cookie", rig.Cookie()}});
+  const auto read =
+      rig.client->Get("/api/profile?name=%E7%94%B2%E9%85%8D%E7%BD%AE", {{"Cookie", rig.Cookie()}});
   ASSERT_TRUE(read);
   EXPECT_EQ(Json::parse(read->body)["values"]["单选框_普通复活"], "1");
 
@@ -258,8 +313,8 @@ TEST(Console, SavesAProfileAsTheControllerWritesItAndRefusesBadValues) {
       {"甲配置", {{"组合框_野外BOSS1", "3"}}},
       {"甲配置", {{"编辑框_捡取时间", "61"}}},
       {"甲配置", {{"编辑框_捡取时间", "1x"}}},
-      {"丙配置", {{"选择框_主线任务", "1"}}},        // not listed
-      {"../zh", {{"选择框_主线任务", "1"}}},        // no plain name
+      {"丙配置", {{"选择框_主线任务", "1"}}},  // not listed
+      {"../zh", {{"选择框_主线任务", "1"}}},   // no plain name
   };
   for (const auto& [name, v] : bad) {
     const auto b = rig.Post("/api/profile", {{"name", name}, {"values", v}});
@@ -281,7 +336,7 @@ TEST(Fleet, FindsTheInstancesOfTheControllersFilesAndTheLogFolders) {
   WriteRunDir(dir);
   std::filesystem::create_directories(dir / "logs" / "旧窗口");
   EXPECT_EQ(FindInstances(dir.path()),
-            (std::vector<std::string>{"窗口3", "窗口1", "窗口2", "旧窗口"}));
+            (std::vector<std::string>{"窗口1", "窗口2", "窗口3", "旧窗口"}));
   EXPECT_EQ(ListProfiles(dir.path()), (std::vector<std::string>{"甲配置", "乙配置"}));
 }
 
@@ -299,12 +354,11 @@ TEST(Fleet, ReadsTheRunTheActivityAndTheDayFromTheJournal) {
 )");
   WriteBytes(dir / "logs" / "窗口1" / "2026-12-14.log", "[8:0:0]a\r\n[8:5:0]b\r\n");
   FleetReader reader(dir.path());
-  const FleetState f = reader.Read(
-      std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::system_clock::now().time_since_epoch())
-          .count());
+  const FleetState f = reader.Read(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
   ASSERT_EQ(f.instances.size(), 3u);
-  const InstanceState& s = f.instances[1];
+  const InstanceState& s = f.instances[0];
   EXPECT_EQ(s.name, "窗口1");
   EXPECT_TRUE(s.running);
   EXPECT_EQ(s.since, "2026-12-14 08:00:00.000");
@@ -323,9 +377,10 @@ TEST(Fleet, ReadsTheRunTheActivityAndTheDayFromTheJournal) {
 
 TEST(Notify, ReadsItsSettingsAndTellsTheEventsOfAChange) {
   ScratchDir dir;
-  WriteGbkIni(dir / "qelvo-pilot.ini",
-              "[通知]\n地址1=http://127.0.0.1:9/a\n事件1=看门狗|死亡|别的\n地址2=https://h.example/b\n"
-              "地址3=ftp://x\n死亡次数=2\n重试=9\n");
+  WriteGbkIni(
+      dir / "qelvo-pilot.ini",
+      "[通知]\n地址1=http://127.0.0.1:9/a\n事件1=看门狗|死亡|别的\n地址2=https://h.example/b\n"
+      "地址3=ftp://x\n死亡次数=2\n重试=9\n");
   const NotifySettings s = ReadNotifySettings(dir / "qelvo-pilot.ini");
   ASSERT_EQ(s.hooks.size(), 2u);
   EXPECT_EQ(s.hooks[0].events, (std::vector<Event>{Event::kWatchdog, Event::kDeaths}));
@@ -386,8 +441,12 @@ TEST(Notify, PostsToAReceiverOnLoopbackWithRetriesAndNoSecrets) {
   std::vector<std::string> log;
   {
     Notifier n(PostHttp, [&](const std::string& line) { log.push_back(line); });
-    Message m{Event::kWatchdog, "窗口1", "2027-01-02 22:00:00", "等 secret-pw",
-              {"[8:0:0]密码 secret-pw", "摘要 " + Md5Hex("secret-pw")}, "http://x/evidence/a.png"};
+    Message m{Event::kWatchdog,
+              "窗口1",
+              "2027-01-02 22:00:00",
+              "等 secret-pw",
+              {"[8:0:0]密码 secret-pw", "摘要 " + Md5Hex("secret-pw")},
+              "http://x/evidence/a.png"};
     n.Send(settings, m, {"secret-pw", Md5Hex("secret-pw")});
     n.Drain();
   }
