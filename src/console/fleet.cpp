@@ -174,6 +174,34 @@ FleetReader::~FleetReader() = default;
 
 namespace {
 
+// The day's bands as a card's timeline can show them: the hub is the timeline's ground, and
+// bands of one kind less than a minute apart are one band, named after its first few activities.
+std::vector<report::Band> CompactBands(const std::vector<report::Band>& in) {
+  constexpr int64_t kJoinMs = 60000;
+  constexpr size_t kNames = 3;
+  std::vector<report::Band> out;
+  std::vector<size_t> names;  // per band of out: how many names its label holds
+  for (const report::Band& b : in) {
+    if (b.kind == report::BandKind::kHub) continue;
+    if (!out.empty() && out.back().kind == b.kind && b.from - out.back().to < kJoinMs) {
+      report::Band& last = out.back();
+      last.to = std::max(last.to, b.to);
+      if (last.label.find(b.label) == std::string::npos) {
+        if (names.back() < kNames) {
+          last.label += "、" + b.label;
+        } else if (names.back() == kNames) {
+          last.label += "……";
+        }
+        ++names.back();
+      }
+      continue;
+    }
+    out.push_back(b);
+    names.push_back(1);
+  }
+  return out;
+}
+
 void ParseJournal(const std::string& bytes, const std::string& folder, const fs::path& dir,
                   InstanceState& s, std::vector<int64_t>& deaths, int64_t& last_ms) {
   struct Open {
@@ -257,7 +285,7 @@ void ParseJournal(const std::string& bytes, const std::string& folder, const fs:
     s.events = d.events_joined;
     s.hand_backs = d.hand_backs;
     s.watchdog_actions = d.watchdog_actions;
-    s.bands = std::move(d.bands);
+    s.bands = CompactBands(d.bands);
     s.marks = std::move(d.marks);
   }
 }

@@ -169,6 +169,8 @@ struct Console::Impl {
   std::thread listener, monitor;
   std::atomic<bool> stopping{false};
   bool poked = false;  // under stop_mu: read the run directory now
+  std::mutex stop_call_mu;
+  bool stopped = false;  // under stop_call_mu
   std::mutex stop_mu;
   std::condition_variable stop_cv;
 
@@ -588,6 +590,11 @@ bool Console::Start() {
 
 void Console::Stop() {
   if (!impl_) return;
+  // Once, whoever asks first (a signal's thread, the main thread after Wait): the others wait
+  // here until it is done.
+  std::lock_guard<std::mutex> once(impl_->stop_call_mu);
+  if (impl_->stopped) return;
+  impl_->stopped = true;
   {
     std::lock_guard<std::mutex> lock(impl_->stop_mu);
     impl_->stopping = true;
