@@ -6,11 +6,6 @@
 #include "core/ini.h"
 #include "web/http_request.h"
 
-#ifdef _WIN32
-#include <winsock2.h>
-#endif
-#include <httplib.h>
-
 namespace qelvo::console {
 namespace {
 
@@ -145,18 +140,6 @@ std::vector<Message> FleetEvents(const FleetState& before, const FleetState& aft
       message(Event::kDeaths, "一小时内死亡 " + std::to_string(now.deaths_last_hour) + " 次");
   }
   return out;
-}
-
-bool PostHttp(const std::string& url, const std::string& body) {
-  if (url.rfind("http://", 0) != 0) return false;
-  const UrlParts parts = SplitUrl(url);
-  if (parts.host.empty() || parts.port == 0) return false;
-  httplib::Client client(parts.host, parts.port);
-  client.set_connection_timeout(5, 0);
-  client.set_read_timeout(10, 0);
-  client.set_write_timeout(10, 0);
-  const httplib::Result r = client.Post(parts.path.c_str(), body, "application/json");
-  return r && r->status >= 200 && r->status < 300;
 }
 
 Notifier::Notifier(Poster poster, std::function<void(const std::string&)> log)

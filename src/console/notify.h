@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/fleet.h"
+#include "console/http.h"
 
 namespace qelvo::console {
 
@@ -62,8 +63,6 @@ std::vector<Message> FleetEvents(const FleetState& before, const FleetState& aft
 
 // POSTs `body` as JSON to `url`; true on a 2xx answer.
 using Poster = std::function<bool(const std::string& url, const std::string& body)>;
-// cpp-httplib's client: plain http:// only (false for anything else).
-bool PostHttp(const std::string& url, const std::string& body);
 
 // Sends messages in the background, one after another, each to the hooks that want it.
 class Notifier {

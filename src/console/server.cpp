@@ -11,6 +11,7 @@
 #include "console/catalogue.h"
 #include "console/commands.h"
 #include "console/fleet.h"
+#include "console/http.h"
 #include "console/profiles.h"
 #include "core/clock.h"
 #include "core/file_read.h"
@@ -20,13 +21,12 @@
 #include "web/login.h"
 
 #ifdef _WIN32
-#include <winsock2.h>
-// winsock2.h first: it brings windows.h.
+#include <windows.h>
+// (windows.h first: bcrypt.h needs its types)
 #include <bcrypt.h>
 #else
 #include <sys/random.h>
 #endif
-#include <httplib.h>
 
 namespace qelvo::console {
 namespace {
@@ -61,8 +61,8 @@ bool SameSecret(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-std::string CookieValue(const httplib::Request& req, const std::string& name) {
-  const std::string cookies = req.get_header_value("Cookie");
+std::string CookieValue(const HttpRequest& req, const std::string& name) {
+  const std::string cookies = req.Header("Cookie");
   size_t pos = 0;
   while (pos < cookies.size()) {
     size_t end = cookies.find(';', pos);
@@ -125,14 +125,14 @@ Json CatalogueJson() {
   return out;
 }
 
-void Reply(httplib::Response& res, int status, const Json& body) {
+void Reply(HttpResponse& res, int status, const Json& body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+  res.SetContent(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
-void Refuse(httplib::Response& res, int status, const std::string& why) {
+void Refuse(HttpResponse& res, int status, const std::string& why) {
   res.status = status;
-  res.set_content(why + "\n", "text/plain; charset=utf-8");
+  res.SetContent(why + "\n", "text/plain; charset=utf-8");
 }
 
 }  // namespace
@@ -165,7 +165,13 @@ struct Console::Impl {
   fs::path run_dir;
   std::string token;
   int port = 0;
-  httplib::Server server;
+  std::unique_ptr<HttpServer> http = MakeHttpServer();
+  struct Route {
+    std::string method, path;
+    bool prefix;
+    HttpHandler handler;
+  };
+  std::vector<Route> routes;
   std::thread listener, monitor;
   std::atomic<bool> stopping{false};
   bool poked = false;  // under stop_mu: read the run directory now
@@ -349,63 +355,62 @@ struct Console::Impl {
   }
 
   // The checks every request passes before any route sees it.
-  httplib::Server::HandlerResponse Guard(const httplib::Request& req, httplib::Response& res) {
-    using R = httplib::Server::HandlerResponse;
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Referrer-Policy", "no-referrer");
-    res.set_header("X-Frame-Options", "DENY");
+  bool Guard(const HttpRequest& req, HttpResponse& res) {
+    res.SetHeader("Cache-Control", "no-store");
+    res.SetHeader("X-Content-Type-Options", "nosniff");
+    res.SetHeader("Referrer-Policy", "no-referrer");
+    res.SetHeader("X-Frame-Options", "DENY");
     // A page of another site that reaches us through a name it controls (DNS rebinding) sends
     // its own name.
-    if (req.get_header_value("Host") != Host()) {
+    if (req.Header("Host") != Host()) {
       Refuse(res, 421, "wrong host");
-      return R::Handled;
+      return true;
     }
     const bool by_cookie = SameSecret(CookieValue(req, kCookie), token);
-    const bool by_address =
-        req.has_param("token") && SameSecret(req.get_param_value("token"), token);
+    const bool by_address = req.HasParam("token") && SameSecret(req.Param("token"), token);
     if (!by_cookie && !by_address) {
       Refuse(res, 403, "no token: open the address the console printed");
-      return R::Handled;
+      return true;
     }
     if (req.method == "GET" || req.method == "HEAD") {
       if (by_address && req.path == "/") {
         // The first visit: the token moves into a cookie and out of the address bar.
-        res.set_header("Set-Cookie",
-                       std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
-        res.set_redirect("/", 303);
-        return R::Handled;
+        res.SetHeader("Set-Cookie",
+                      std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
+        res.status = 303;
+        res.SetHeader("Location", "/");
+        return true;
       }
-      return R::Unhandled;
+      return false;
     }
     if (req.method != "POST") {
       Refuse(res, 405, "method not allowed");
-      return R::Handled;
+      return true;
     }
     // A change comes only from our own page: same origin, its page value, a JSON body (which a
     // form of another site cannot send).
-    const std::string site = req.get_header_value("Sec-Fetch-Site");
+    const std::string site = req.Header("Sec-Fetch-Site");
     if (!site.empty() && site != "same-origin") {
       Refuse(res, 403, "cross-site request");
-      return R::Handled;
+      return true;
     }
-    const std::string origin = req.get_header_value("Origin");
+    const std::string origin = req.Header("Origin");
     if (!origin.empty() && origin != Origin()) {
       Refuse(res, 403, "cross-origin request");
-      return R::Handled;
+      return true;
     }
-    if (!GoodPageValue(req.get_header_value(kPageValueHeader))) {
+    if (!GoodPageValue(req.Header(kPageValueHeader))) {
       Refuse(res, 403, "no page value");
-      return R::Handled;
+      return true;
     }
-    if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
+    if (req.Header("Content-Type").rfind("application/json", 0) != 0) {
       Refuse(res, 415, "JSON only");
-      return R::Handled;
+      return true;
     }
-    return R::Unhandled;
+    return false;
   }
 
-  void ServeEvidence(const httplib::Request& req, httplib::Response& res) {
+  void ServeEvidence(const HttpRequest& req, HttpResponse& res) {
     // /evidence/<instance folder>/evidence/<name>.png, every part a plain name.
     const std::string rest = req.path.substr(std::string("/evidence/").size());
     std::vector<std::string> parts;
@@ -455,10 +460,10 @@ struct Console::Impl {
       Refuse(res, 404, "no such picture");
       return;
     }
-    res.set_content(r.bytes, "image/png");
+    res.SetContent(r.bytes, "image/png");
   }
 
-  static Json Body(const httplib::Request& req) {
+  static Json Body(const HttpRequest& req) {
     Json j = Json::parse(req.body, nullptr, false);
     return j.is_object() ? j : Json::object();
   }
@@ -467,33 +472,58 @@ struct Console::Impl {
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
   }
 
+  void Get(std::string path, HttpHandler h) {
+    routes.push_back({"GET", path, path.back() == '/' && path.size() > 1, std::move(h)});
+  }
+  void Post(std::string path, HttpHandler h) {
+    routes.push_back({"POST", path, false, std::move(h)});
+  }
+
+  // Every request: the guard, then the route of its method and path.
+  void Handle(const HttpRequest& req, HttpResponse& res) {
+    if (Guard(req, res)) return;
+    bool known_path = false;
+    for (const Route& r : routes) {
+      const bool match = r.prefix
+                             ? req.path.rfind(r.path, 0) == 0 && req.path.size() > r.path.size()
+                             : req.path == r.path;
+      if (!match) continue;
+      known_path = true;
+      if (r.method == req.method || (r.method == "GET" && req.method == "HEAD")) {
+        r.handler(req, res);
+        return;
+      }
+    }
+    if (known_path) {
+      Refuse(res, 405, "method not allowed");
+    } else {
+      Refuse(res, 404, "not found");
+    }
+  }
+
   void Routes() {
-    server.set_pre_routing_handler(
-        [this](const httplib::Request& req, httplib::Response& res) { return Guard(req, res); });
-    server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_header("Content-Security-Policy",
-                     "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-                     "img-src 'self'; connect-src 'self'; form-action 'none'; "
-                     "frame-ancestors 'none'; base-uri 'none'");
-      res.set_content(PageHtml(NewPageValue()), "text/html; charset=utf-8");
+    Get("/", [this](const HttpRequest&, HttpResponse& res) {
+      res.SetHeader("Content-Security-Policy",
+                    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+                    "img-src 'self'; connect-src 'self'; form-action 'none'; "
+                    "frame-ancestors 'none'; base-uri 'none'");
+      res.SetContent(PageHtml(NewPageValue()), "text/html; charset=utf-8");
     });
-    server.Get("/api/state", [this](const httplib::Request&, httplib::Response& res) {
+    Get("/api/state", [this](const HttpRequest&, HttpResponse& res) {
       std::lock_guard<std::mutex> lock(state_mu);
-      res.set_content(state_json, "application/json");
+      res.SetContent(state_json, "application/json");
     });
-    server.Get("/api/catalogue", [](const httplib::Request&, httplib::Response& res) {
-      Reply(res, 200, CatalogueJson());
-    });
-    server.Get("/api/profile", [this](const httplib::Request& req, httplib::Response& res) {
-      const std::string name = req.get_param_value("name");
+    Get("/api/catalogue",
+        [](const HttpRequest&, HttpResponse& res) { Reply(res, 200, CatalogueJson()); });
+    Get("/api/profile", [this](const HttpRequest& req, HttpResponse& res) {
+      const std::string name = req.Param("name");
       const fs::path file = ProfileFile(run_dir, name);
       if (file.empty()) return Reply(res, 404, {{"error", "配置列表中没有 " + name}});
       Reply(res, 200, {{"name", name}, {"values", ReadProfile(file)}});
     });
-    server.Get(R"(/evidence/.+)", [this](const httplib::Request& req, httplib::Response& res) {
-      ServeEvidence(req, res);
-    });
-    server.Post("/api/command", [this](const httplib::Request& req, httplib::Response& res) {
+    Get("/evidence/",
+        [this](const HttpRequest& req, HttpResponse& res) { ServeEvidence(req, res); });
+    Post("/api/command", [this](const HttpRequest& req, HttpResponse& res) {
       const Json body = Body(req);
       const std::string command = Field(body, "command");
       if (!FindCommand(command)) return Reply(res, 400, {{"error", "没有这个命令：" + command}});
@@ -517,7 +547,7 @@ struct Console::Impl {
       Poke();
       Reply(res, 200, {{"results", results}});
     });
-    server.Post("/api/profile", [this](const httplib::Request& req, httplib::Response& res) {
+    Post("/api/profile", [this](const HttpRequest& req, HttpResponse& res) {
       const Json body = Body(req);
       const std::string name = Field(body, "name");
       const fs::path file = ProfileFile(run_dir, name);
@@ -532,14 +562,14 @@ struct Console::Impl {
       settings.log("配置 " + name + " 已保存");
       Reply(res, 200, {{"saved", name}});
     });
-    server.Post("/api/assign", [this](const httplib::Request& req, httplib::Response& res) {
+    Post("/api/assign", [this](const HttpRequest& req, HttpResponse& res) {
       const Json body = Body(req);
       const std::string error =
           AssignProfile(run_dir, Field(body, "instance"), Field(body, "profile"));
       if (!error.empty()) return Reply(res, 400, {{"error", error}});
       Reply(res, 200, {{"assigned", Field(body, "profile")}});
     });
-    server.Post("/api/start", [this](const httplib::Request& req, httplib::Response& res) {
+    Post("/api/start", [this](const HttpRequest& req, HttpResponse& res) {
       const Json body = Body(req);
       const std::string name = Field(body, "name"), profile = Field(body, "profile");
       if (name.empty() || !IniSectionNameUsable(name) || name.size() > 64)
@@ -574,16 +604,13 @@ Console::~Console() {
 bool Console::Start() {
   if (impl_->token.empty()) return false;
   impl_->Routes();
-  impl_->server.set_payload_max_length(1 << 20);
-  if (impl_->settings.port > 0) {
-    if (!impl_->server.bind_to_port("127.0.0.1", impl_->settings.port)) return false;
-    impl_->port = impl_->settings.port;
-  } else {
-    impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
-    if (impl_->port <= 0) return false;
-  }
+  impl_->port = impl_->http->Bind(impl_->settings.port);
+  if (impl_->port <= 0) return false;
   impl_->Refresh();
-  impl_->listener = std::thread([this] { impl_->server.listen_after_bind(); });
+  impl_->listener = std::thread([this] {
+    impl_->http->Serve(
+        [this](const HttpRequest& req, HttpResponse& res) { impl_->Handle(req, res); });
+  });
   impl_->monitor = std::thread([this] { impl_->MonitorLoop(); });
   return true;
 }
@@ -600,7 +627,7 @@ void Console::Stop() {
     impl_->stopping = true;
   }
   impl_->stop_cv.notify_all();
-  impl_->server.stop();
+  impl_->http->Stop();
   if (impl_->listener.joinable()) impl_->listener.join();
   if (impl_->monitor.joinable()) impl_->monitor.join();
 }

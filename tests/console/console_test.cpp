@@ -111,7 +111,7 @@ TEST(Console, RefusesWhatDoesNotComeFromItsOwnPage) {
        {{"Cookie", cookie}},
        "",
        "",
-       404},
+       405},
       {"a cross-site form post",
        "POST",
        "/api/command",
