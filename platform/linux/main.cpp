@@ -4,6 +4,7 @@
 //   qelvo-pilot report JOURNAL... [--html FILE]
 //   qelvo-pilot instance --run-dir DIR [--scenario FILE]
 //   qelvo-pilot login --run-dir DIR --instance NAME
+//   qelvo-pilot options [--profile FILE] [--markdown]
 //   qelvo-pilot probe SCREENSHOT [--res DIR] [--dict FILE] [ROUTINE ARGS...]
 //   qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD | dict list DICT
 #include <pthread.h>
@@ -18,22 +19,47 @@
 #include "console_command.h"
 #include "instance.h"
 #include "login_command.h"
+#include "options_command.h"
 #include "report_command.h"
 #include "sim_runner.h"
 #include "vision_commands.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: qelvo-pilot sim [--trace] [--seed N] [--pixels] [--journal FILE] "
+    "[--watchdog MINUTES] SCENARIO.json\n"
+    "       qelvo-pilot report JOURNAL... [--html FILE]\n"
+    "       qelvo-pilot instance --run-dir DIR [--scenario FILE]\n"
+    "       qelvo-pilot login --run-dir DIR --instance NAME [--ca-file FILE]\n"
+    "       qelvo-pilot options [--profile FILE] [--markdown]\n"
+    "       qelvo-pilot probe SCREENSHOT [--res DIR] [--dict FILE] [ROUTINE ARGS...]\n"
+    "       qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD\n"
+    "       qelvo-pilot dict list DICT\n"
+    "       qelvo-pilot console --run-dir DIR [--port N] [--scenario FILE]\n"
+    "       qelvo-pilot --help | --version\n"
+    "Each command takes --help.\n";
+
 int Usage() {
-  std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] [--pixels] [--journal FILE] "
-               "[--watchdog MINUTES] SCENARIO.json\n"
-               "       qelvo-pilot report JOURNAL... [--html FILE]\n"
-               "       qelvo-pilot instance --run-dir DIR [--scenario FILE]\n"
-               "       qelvo-pilot login --run-dir DIR --instance NAME [--ca-file FILE]\n"
-               "       qelvo-pilot probe SCREENSHOT [--res DIR] [--dict FILE] [ROUTINE ARGS...]\n"
-               "       qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD\n"
-               "       qelvo-pilot dict list DICT\n";
+  std::cerr << kUsage;
   return 2;
+}
+
+// `qelvo-pilot NAME --help`: the usage lines of that command, on standard output.
+int CommandHelp(std::string_view name) {
+  const std::string stem = "qelvo-pilot " + std::string(name) + " ";
+  std::string_view rest = kUsage;
+  bool first = true;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    const size_t at = line.find(stem);
+    if (at == std::string_view::npos) continue;
+    std::cout << (first ? "usage: " : "       ") << line.substr(at) << '\n';
+    first = false;
+  }
+  return 0;
 }
 
 // SIGINT and SIGTERM end `sim` as they would, after removing its run directories. The signals go
@@ -121,12 +147,40 @@ int Sim(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]) == "sim") return Sim(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "report") return qelvo::ReportCommand(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "instance") return qelvo::InstanceCommand(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "login") return qelvo::LoginCommand(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "probe") return qelvo::ProbeCommand(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "dict") return qelvo::DictCommand(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "console") return qelvo::ConsoleCommand(argc, argv);
-  return Usage();
+  using Command = int (*)(int, char**);
+  const struct {
+    const char* name;
+    Command run;
+  } commands[] = {
+      {"sim", Sim},
+      {"report", qelvo::ReportCommand},
+      {"instance", qelvo::InstanceCommand},
+      {"login", qelvo::LoginCommand},
+      {"options", qelvo::OptionsCommand},
+      {"probe", qelvo::ProbeCommand},
+      {"dict", qelvo::DictCommand},
+      {"console", qelvo::ConsoleCommand},
+  };
+  if (argc < 2) return Usage();
+  const std::string first = argv[1];
+  if (first == "--help" || first == "-h" || first == "help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (first == "--version") {
+    std::cout << "qelvo-pilot " << QELVO_VERSION << "\n";
+    return 0;
+  }
+  for (const auto& c : commands) {
+    if (first != c.name) continue;
+    if (argc >= 3 && (std::string(argv[2]) == "--help" || std::string(argv[2]) == "-h") &&
+        first != "options")
+      return CommandHelp(c.name);
+    return c.run(argc, argv);
+  }
+  std::cerr << "qelvo-pilot: unknown command \"" << qelvo::sim::EscapeLine(first)
+            << "\"; the commands are:";
+  for (const auto& c : commands) std::cerr << ' ' << c.name;
+  std::cerr << " (qelvo-pilot --help)\n";
+  return 2;
 }

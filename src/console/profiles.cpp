@@ -4,10 +4,10 @@
 #include <set>
 
 #include "app/log_folder.h"
-#include "console/catalogue.h"
 #include "console/fleet.h"
 #include "core/file_read.h"
 #include "core/ini.h"
+#include "script/option_catalogue.h"
 
 namespace qelvo::console {
 namespace {

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/log_folder.h"
-#include "console/catalogue.h"
 #include "console/commands.h"
 #include "console/fleet.h"
 #include "console/http.h"
@@ -17,6 +16,7 @@
 #include "core/file_read.h"
 #include "core/ini.h"
 #include "core/md5.h"
+#include "script/option_catalogue.h"
 #include "web/http_request.h"
 #include "web/login.h"
 
@@ -91,7 +91,7 @@ const char* KindName(report::BandKind k) {
   return "hub";
 }
 
-const char* OptionKindName(OptionKind k) {
+const char* KindId(OptionKind k) {
   switch (k) {
     case OptionKind::kCheckbox:
       return "checkbox";
@@ -108,9 +108,8 @@ const char* OptionKindName(OptionKind k) {
 Json CatalogueJson() {
   Json out = Json::array();
   for (const OptionSpec& o : OptionCatalogue()) {
-    Json j = {{"key", o.key},     {"kind", OptionKindName(o.kind)},
-              {"area", o.area},   {"text", o.description},
-              {"group", o.group}, {"read", o.read}};
+    Json j = {{"key", o.key},          {"kind", KindId(o.kind)}, {"area", o.area},
+              {"text", o.description}, {"group", o.group},       {"read", o.read}};
     if (o.kind == OptionKind::kCombo) {
       Json v = Json::array();
       for (std::string_view s : o.values) v.push_back(s);

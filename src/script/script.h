@@ -11,6 +11,7 @@
 
 #include "automation/primitives.h"
 #include "script/journal.h"
+#include "script/option_catalogue.h"
 
 namespace qelvo {
 
@@ -59,8 +60,14 @@ class Script : public Session {
         random_(seed) {}
 
   void Log(std::string_view message) { log_.AppendLog(message); }
-  std::string Option(std::string_view key) { return options_.ReadOption(key); }
-  bool On(std::string_view key) { return options_.IsOn(key); }
+  // Every read names a key of the option catalogue.
+  std::string Option(std::string_view key) {
+    NoteOptionRead(key);
+    return options_.ReadOption(key);
+  }
+  bool On(std::string_view key) { return Option(key) == "1"; }
+  // An edit field's number (OptionNumber: not a number counts as 0).
+  int64_t Number(std::string_view key) { return OptionNumber(Option(key)); }
   std::string Mark(std::string_view label) { return marks_.Caption(label); }
   void SetMark(std::string_view label, std::string_view caption) {
     marks_.SetCaption(label, caption);

@@ -254,6 +254,9 @@ async function main() {
     value: e.type === "checkbox" || e.type === "radio" ? (e.checked ? "1" : "0") : e.value })));
   await page.click("#psave");
   await until("the profile is saved", async () => (await page.textContent("#pmsg")) === "已保存", 5000);
+  // The controller writes its controls in the catalogue's order.
+  const order = (await (await context.request.get(`http://${host}/api/catalogue`)).json()).map((o) => o.key);
+  form.sort((a, b) => order.indexOf(a.key) - order.indexOf(b.key));
   let want = new TextDecoder("gbk").decode(original);
   for (const { key, value } of form) if (value !== "") want = controllerWrite(want, "运行配置", key, value);
   check(Buffer.compare(fs.readFileSync(path.join(dir, "挂机.ini")), gbk(want)) === 0,

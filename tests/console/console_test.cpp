@@ -295,8 +295,8 @@ TEST(Console, SavesAProfileAsTheControllerWritesItAndRefusesBadValues) {
   // The existing key in place, the new ones after it in the catalogue's order, GBK, CR LF.
   std::string want;
   for (char c :
-       Utf8ToGbk("[运行配置]\n选择框_魔教秘境=0\n选择框_优先检测BOSS=1\n单选框_原地复活=0\n"
-                 "单选框_普通复活=1\n组合框_野外BOSS1=2\n编辑框_捡取时间=15\n")) {
+       Utf8ToGbk("[运行配置]\n选择框_魔教秘境=0\n选择框_优先检测BOSS=1\n组合框_野外BOSS1=2\n"
+                 "编辑框_捡取时间=15\n单选框_原地复活=0\n单选框_普通复活=1\n")) {
     if (c == '\n') want += '\r';
     want += c;
   }
@@ -310,8 +310,8 @@ TEST(Console, SavesAProfileAsTheControllerWritesItAndRefusesBadValues) {
       {"甲配置", {{"选择框_没有", "1"}}},
       {"甲配置", {{"选择框_主线任务", "2"}}},
       {"甲配置", {{"单选框_原地复活", "1"}, {"单选框_普通复活", "1"}}},
-      {"甲配置", {{"组合框_野外BOSS1", "3"}}},
-      {"甲配置", {{"编辑框_捡取时间", "61"}}},
+      {"甲配置", {{"组合框_野外BOSS1", "11"}}},
+      {"甲配置", {{"编辑框_捡取时间", "101"}}},
       {"甲配置", {{"编辑框_捡取时间", "1x"}}},
       {"丙配置", {{"选择框_主线任务", "1"}}},  // not listed
       {"../zh", {{"选择框_主线任务", "1"}}},   // no plain name

@@ -92,36 +92,40 @@ TEST(KillBorderBossTest, ARowShowingKillableIsFoughtAndItsLootPickedUp) {
 }
 
 TEST(KillBorderBossTest, AnotherPlayersKillOnlyNotesTheLoot) {
-  SceneFixture f({WildsName(), Thing::Text("血", 900, 400, "cc9966"),
-                  Thing::Pixel("ff7f00", 400, 20), BrownNotice(), Thing::Pixel("933bed", 300, 300),
-                  Thing::Pic("橙色我.bmp", 400, 200)});
-  f.SetOption("编辑框_捡取时间", "x");
-  f.Run(Kill);
+  // A pick-up time that is not a number counts as 0, "1a" as much as "x".
+  for (const char* time : {"x", "1a"}) {
+    SCOPED_TRACE(time);
+    SceneFixture f({WildsName(), Thing::Text("血", 900, 400, "cc9966"),
+                    Thing::Pixel("ff7f00", 400, 20), BrownNotice(),
+                    Thing::Pixel("933bed", 300, 300), Thing::Pic("橙色我.bmp", 400, 200)});
+    f.SetOption("编辑框_捡取时间", time);
+    f.Run(Kill);
 
-  TraceSteps w = InMap();
-  // The boss's HP shows: no respawn time to wait for.
-  w.Popups()
-      .Click(883, 450)
-      .Wait(200)
-      .Log("边境首领刷新剩余时间：")
-      .Log("发现边境BOSS。。。。。。。。");
-  w.Log("击杀边境BOSS中")
-      .Popups()
-      .Log("当前BOSS前往坐标X:" + std::string("883"))
-      .Log("当前BOSS前往坐标Y:" + std::string("450"));
-  w.Click(883, 450).Wait(100).Log("检测当前状态2.....。。。。");
-  // The brown notice: nothing clicked, no pick-up time.
-  w.Log("边境BOSS击杀完毕，，，，，拾取。。。’‘’1").Log("边境BOSS击杀完毕，，，，，拾取我’‘’2");
-  // Closing: the loot still lies there.
-  w.Wait(300)
-      .Log("边境BOSS击杀完毕，，，，，拾取。。。’‘’2")
-      .Wait(600)
-      .Log("边境BOSS击杀完毕，，，，，拾取我。。。。’‘’");
-  for (int i = 0; i < 50; ++i)
-    w.Log("击杀边境BOSS完毕了,,,,捡取中。。。。。。。。。。‘’‘").Key(88).Wait(20);
-  w.Popups().Log("击杀边境BOSS完毕了").Wait(300).Wait(600);
-  EXPECT_EQ(f.trace(), w.trace());
-  EXPECT_EQ(f.elapsed(), w.now());
+    TraceSteps w = InMap();
+    // The boss's HP shows: no respawn time to wait for.
+    w.Popups()
+        .Click(883, 450)
+        .Wait(200)
+        .Log("边境首领刷新剩余时间：")
+        .Log("发现边境BOSS。。。。。。。。");
+    w.Log("击杀边境BOSS中")
+        .Popups()
+        .Log("当前BOSS前往坐标X:" + std::string("883"))
+        .Log("当前BOSS前往坐标Y:" + std::string("450"));
+    w.Click(883, 450).Wait(100).Log("检测当前状态2.....。。。。");
+    // The brown notice: nothing clicked, no pick-up time.
+    w.Log("边境BOSS击杀完毕，，，，，拾取。。。’‘’1").Log("边境BOSS击杀完毕，，，，，拾取我’‘’2");
+    // Closing: the loot still lies there.
+    w.Wait(300)
+        .Log("边境BOSS击杀完毕，，，，，拾取。。。’‘’2")
+        .Wait(600)
+        .Log("边境BOSS击杀完毕，，，，，拾取我。。。。’‘’");
+    for (int i = 0; i < 50; ++i)
+      w.Log("击杀边境BOSS完毕了,,,,捡取中。。。。。。。。。。‘’‘").Key(88).Wait(20);
+    w.Popups().Log("击杀边境BOSS完毕了").Wait(300).Wait(600);
+    EXPECT_EQ(f.trace(), w.trace());
+    EXPECT_EQ(f.elapsed(), w.now());
+  }
 }
 
 TEST(KillBorderBossTest, SkillOneOnTheBossHpWaitsTheRunsRandomPause) {

@@ -167,27 +167,30 @@ TEST(KillEnvoyBossTest, RespawnChainStopsAtTheFirstEnvoyNearItsRespawn) {
 }
 
 TEST(KillEnvoyBossTest, KilledWhileWaitingRechecksOnlyWithTheOption) {
-  for (bool recheck : {false, true}) {
-    SCOPED_TRACE(recheck ? "recheck" : "no recheck");
-    SceneFixture f({MapName(), Notice("云使者"), Thing::Pixel("933bed", 200, 150),
-                    Thing::Pic("绑元3.bmp", 300, 200), Thing::Pic("橙色我1.bmp", 320, 250)});
-    f.SetOption(kPickUpTime, "x");
-    f.SetOption(kRecheckOption, recheck ? "1" : "");
-    EXPECT_THROW(f.Run(KillFirst), HandBackSignal);
-    const std::vector<std::string> want = {kPopupsLine,
-                                           kLeaveMapLine,
-                                           "进入波斯三使------BOSS地图中。。。。",
-                                           kPopupsLine,
-                                           kLeaveMapLine,
-                                           "等待波斯三使BOSS刷新中。。。。",
-                                           "波斯BOSS击杀完毕，，，，，拾取。。。’‘’2",
-                                           "波斯三使BOSS击杀完毕，，，，，拾取。。。’‘’1",
-                                           "波斯三使BOSS击杀完毕，，，，，拾取我。。。’‘1’"};
-    EXPECT_EQ(f.logs(), want);
-    EXPECT_EQ(f.clicks(), (std::vector<std::string>{"930,344", "305,206", "325,256", "961,489"}));
-    // The wait ends 1.53 s in; the recheck waits 2.5 s before it leaves.
-    EXPECT_EQ(f.elapsed(), 1530 + 230 + 230 + (recheck ? 2500 : 0) + 230 + 3000);
-  }
+  // A pick-up time that is not a number counts as 0, "1a" as much as "x".
+  for (const char* time : {"x", "1a"})
+    for (bool recheck : {false, true}) {
+      SCOPED_TRACE(recheck ? "recheck" : "no recheck");
+      SCOPED_TRACE(time);
+      SceneFixture f({MapName(), Notice("云使者"), Thing::Pixel("933bed", 200, 150),
+                      Thing::Pic("绑元3.bmp", 300, 200), Thing::Pic("橙色我1.bmp", 320, 250)});
+      f.SetOption(kPickUpTime, time);
+      f.SetOption(kRecheckOption, recheck ? "1" : "");
+      EXPECT_THROW(f.Run(KillFirst), HandBackSignal);
+      const std::vector<std::string> want = {kPopupsLine,
+                                             kLeaveMapLine,
+                                             "进入波斯三使------BOSS地图中。。。。",
+                                             kPopupsLine,
+                                             kLeaveMapLine,
+                                             "等待波斯三使BOSS刷新中。。。。",
+                                             "波斯BOSS击杀完毕，，，，，拾取。。。’‘’2",
+                                             "波斯三使BOSS击杀完毕，，，，，拾取。。。’‘’1",
+                                             "波斯三使BOSS击杀完毕，，，，，拾取我。。。’‘1’"};
+      EXPECT_EQ(f.logs(), want);
+      EXPECT_EQ(f.clicks(), (std::vector<std::string>{"930,344", "305,206", "325,256", "961,489"}));
+      // The wait ends 1.53 s in; the recheck waits 2.5 s before it leaves.
+      EXPECT_EQ(f.elapsed(), 1530 + 230 + 230 + (recheck ? 2500 : 0) + 230 + 3000);
+    }
 }
 
 TEST(KillEnvoyBossTest, ClosingPhasePicksUpThenRechecksOrUnfoldsTheMapToLeaveAgain) {

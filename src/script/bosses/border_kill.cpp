@@ -1,6 +1,9 @@
 // KillBorderBoss: into the border map, wait at the boss's row for its respawn, fight it, pick up
 // the loot and look at the small map again for the next boss.
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "script/bosses/border.h"
@@ -179,9 +182,9 @@ Next FightUntargeted(Script& s, Region row) {
   return Next::kKillCheck;
 }
 
-void PickUpPresses(Script& s, const std::string& pick_up_time) {
-  const int presses = LeadingNumber(pick_up_time) * 50;
-  for (int i = 0; i < presses; ++i) {
+void PickUpPresses(Script& s, int64_t pick_up_time) {
+  const int64_t presses = pick_up_time > 0 ? std::min<int64_t>(pick_up_time, INT_MAX / 50) * 50 : 0;
+  for (int64_t i = 0; i < presses; ++i) {
     s.Log("边境BOSS击杀完毕，，，拾取中。。。。。。。。。");
     Revive(s);
     KeyPress(s, kPickUpKey);
@@ -199,7 +202,7 @@ void PickUp50(Script& s, std::string_view log) {
 }
 
 // True when the boss is dead, with its loot seen to.
-bool KillCheck(Script& s, std::string_view name, const std::string& pick_up_time) {
+bool KillCheck(Script& s, std::string_view name, int64_t pick_up_time) {
   if (YellowKillNotice(s, name)) {
     s.Log("边境BOSS击杀完毕，，，，，了’‘’");
     Revive(s);
@@ -372,7 +375,7 @@ void KillBorderBoss(Script& s, std::string_view name, Region row, Point at) {
   // Phase 5: the fight.
   s.Log("击杀边境BOSS中");
   const std::string skill = s.Option("选择框_BOSS技能1");
-  const std::string pick_up_time = s.Option("编辑框_捡取时间");
+  const int64_t pick_up_time = s.Number("编辑框_捡取时间");
   for (int pass = 0;;) {
     ClearPopups(s);
     s.Log("当前BOSS前往坐标X:" + std::to_string(at.x));

@@ -1,6 +1,8 @@
 #include "script/bosses/faction_maps.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "script/bosses/loot.h"
 #include "script/screen.h"
@@ -100,8 +102,8 @@ FindResult FindLootList3(Script& s) {
 }
 
 int PickUpPresses(Script& s) {
-  const long long presses = 50LL * TextToInt(s.Option("编辑框_捡取时间"));
-  return presses > INT_MAX ? INT_MAX : static_cast<int>(presses);
+  const int64_t time = s.Number("编辑框_捡取时间");
+  return time > 0 ? static_cast<int>(std::min<int64_t>(time, INT_MAX / 50) * 50) : 0;
 }
 void PressPickUp(Script& s, int presses, std::string_view log, void (*revive)(Script&)) {
   for (int i = 0; i < presses; ++i) {

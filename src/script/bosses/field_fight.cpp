@@ -1,6 +1,8 @@
 #include "script/bosses/field_fight.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -51,12 +53,8 @@ enum class End { kNone, kLimit, kOneHit };
 
 // The pickup time option as a whole number; anything else counts as 0.
 int64_t PickupTime(Script& s) {
-  const std::string text = s.Option("编辑框_捡取时间");
-  int64_t value = 0;
-  const char* end = text.data() + text.size();
-  auto [at, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || at != end) return 0;
-  return value;
+  const int64_t value = s.Number("编辑框_捡取时间");
+  return value > 0 ? std::min<int64_t>(value, INT_MAX / 50) : 0;
 }
 
 void PickUp(Script& s) {
