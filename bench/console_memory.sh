@@ -6,7 +6,8 @@ set -euo pipefail
 binary="$(realpath "${1:-build/qelvo-pilot}")"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 "$binary" sim --journal "$work/day.jsonl" "$here/examples/day.json" >/dev/null
 python3 - "$work" <<'PY'
 import sys
@@ -47,5 +48,6 @@ for n in 8 100; do
   cpu=$(( $(awk '{print $14 + $15}' "/proc/$pid/stat") - cpu0 ))
   kill "$pid"
   wait "$pid" 2>/dev/null || true
+  pid=""
   echo "$n instances: ready in ${ready_ms} ms (the first reading), resident ${rss} KiB (peak ${hwm} KiB), state $(wc -c <"$work/state.json") bytes in ${state_ms} s, page ${page_bytes} bytes, CPU $cpu ticks (1/$(getconf CLK_TCK) s) over the next 4 s"
 done

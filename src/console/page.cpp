@@ -80,7 +80,7 @@ return `<section class="${cls}" data-name="${esc(s.name)}"><div class="top"><inp
 <div class="cmds">${["开始","停止","隐藏","显示","销毁"].map(k=>`<button data-cmd="${k}" data-for="${esc(s.name)}">${k}</button>`).join("")}
 <label>配置 <select data-assign="${esc(s.name)}"><option value=""${s.profile?"":" selected"}>（无）</option>${opts}</select></label></div>
 <div class="timeline" title="${esc(s.day)}">${bands}</div><div class="hours"><span>0</span><span>6</span><span>12</span><span>18</span><span>24</span></div>
-${inc}<pre>${esc(s.log.join("\n"))}</pre></section>`}
+${inc}${s.log.length?`<pre>${esc(s.log.join("\n"))}</pre>`:""}</section>`}
 function state_profiles(){return state?state.profiles:[]}
 function draw(){
 const f=state.fleet;

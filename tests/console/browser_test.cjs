@@ -129,7 +129,7 @@ async function main() {
   fs.writeFileSync(
     path.join(dir, "zh.ini"),
     ini("[甲]\n配置=挂机\n启动方式=自动启动\n游戏密码=pw-not-sent\n[乙]\n配置=挂机\n启动方式=自动启动\n" +
-        "[丙]\n配置=活动\n启动方式=自动启动\n"));
+        "[丙]\n配置=活动\n启动方式=自动启动\n[丁]\n配置=活动\n"));
   fs.writeFileSync(path.join(dir, "挂机.ini"),
                    ini("[运行配置]\n选择框_主线任务=1\n单选框_野外挂机=1\n选择框_技能1=1\n"));
   fs.writeFileSync(path.join(dir, "活动.ini"), ini("[运行配置]\n选择框_魔教秘境=1\n"));
@@ -198,7 +198,7 @@ async function main() {
 
   const card = (name) => page.locator(`section.card[data-name="${name}"]`);
   const stateOf = async (name) => card(name).locator("[data-state]").getAttribute("data-state");
-  check((await page.locator("section.card").count()) === 3, "a card per instance");
+  check((await page.locator("section.card").count()) === 4, "a card per instance (丁 has only its section)");
   await until("甲 and 乙 show as running", async () =>
     (await stateOf("甲")) === "running" && (await stateOf("乙")) === "running");
   await until("the fleet strip counts the running instances", async () =>
@@ -234,6 +234,33 @@ async function main() {
   await card("乙").locator('button[data-cmd="隐藏"]').click();
   await until("乙's card shows its window hidden", async () =>
     (await card("乙").locator('[data-shown="隐藏"]').count()) === 1);
+
+  // The selection: 显示 for 乙 and 丙 from the buttons on top, nothing for the others.
+  await card("乙").locator("input[data-sel]").check();
+  await card("丙").locator("input[data-sel]").check();
+  await page.click('header button[data-all="显示"]');
+  await until("乙 and 丙 acknowledged 显示", async () =>
+    iniValue("zh.ini", "乙", "显示") === "未知" && iniValue("zh.ini", "丙", "显示") === "未知");
+  check(iniValue("zh.ini", "甲", "显示") === "" && iniValue("zh.ini", "丁", "显示") === "",
+        "no 显示 for 甲 or 丁");
+
+  // 丁 has no instance behind it: its card says when the command went unanswered for 5 s.
+  await card("丁").locator('button[data-cmd="开始"]').click();
+  check(iniValue("zh.ini", "丁", "开始状态") === "开始", "开始 written for 丁");
+  await until("丁's card says the command was not acknowledged within 5 s", async () =>
+    (await card("丁").locator(".badge.late").count()) === 1, 9000);
+
+  // A new instance from the page: named through "当前窗口", started headless.
+  await page.click("#new");
+  await page.fill("#nname", "戊");
+  await page.selectOption("#nprof", "挂机");
+  await page.click("#nstart");
+  await until("the new instance is started", async () => (await page.textContent("#nmsg")) === "已启动", 5000);
+  await page.click("#nclose");
+  check(iniValue("pz.ini", "qbpz", "当前窗口") === "戊" && iniValue("zh.ini", "戊", "配置") === "挂机",
+        "the new instance is named in pz.ini and uses its profile");
+  await until("the new instance writes its log", async () => fs.existsSync(path.join(dir, "logs", "戊")), 10000);
+  await until("a card for the new instance", async () => (await card("戊").count()) === 1);
 
   // A profile from the form: toggle options and save; the file is what the controller writes.
   await page.click("#profiles");
@@ -292,7 +319,7 @@ main()
   .finally(async () => {
     // The instances end by the controller's destruction; whatever is left is killed.
     try {
-      for (const name of ["甲", "乙", "丙"]) {
+      for (const name of ["甲", "乙", "丙", "戊"]) {
         const text = readIni("zh.ini").replace(`[${name}]\r\n`, `[${name}]\r\n销毁=销毁\r\n`);
         fs.writeFileSync(path.join(dir, "zh.ini"), gbk(text));
       }
