@@ -13,6 +13,7 @@
 #include "console/http.h"
 #include "console/profiles.h"
 #include "core/clock.h"
+#include "core/codepage.h"
 #include "core/file_read.h"
 #include "core/ini.h"
 #include "core/md5.h"
@@ -223,7 +224,8 @@ struct Console::Impl {
   std::vector<std::string> Secrets(const std::string& instance) const {
     const std::string password = IniRead(run_dir / "zh.ini", instance, "游戏密码");
     if (password.empty()) return {};
-    std::string digest = Md5Hex(password);
+    // The sign-in's digest is taken of the password's GBK bytes.
+    std::string digest = Md5Hex(Utf8ToCodePage(password));
     std::string upper = digest;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return {password, digest, upper};
@@ -584,6 +586,14 @@ struct Console::Impl {
         return Reply(res, 500, {{"error", "写入 pz.ini 失败"}});
       const std::string error = settings.start_instance(name);
       if (!error.empty()) return Reply(res, 500, {{"error", error}});
+      // "当前窗口" is one value for every starting instance: the next start waits until this one
+      // has taken its name, which its log folder shows (at most 10 s).
+      const fs::path folder = InstanceLogDir(run_dir, name);
+      for (int i = 0; i < 100; ++i) {
+        std::error_code ec;
+        if (fs::is_directory(folder, ec)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
       settings.log("启动新窗口 " + name);
       Reply(res, 200, {{"started", name}});
     });
