@@ -5,6 +5,9 @@
 #                             <- qelvo_web ------- \ ------------ /            /
 #                                                   <- qelvo_sim <------------
 #
+#   qelvo_core <- qelvo_report <- qelvo_console -> qelvo_app; qelvo_console <- qelvo_linux
+#   (and QelvoConsole.exe on Windows)
+#
 # (qelvo_vision, when src/vision exists, sits beside the script on qelvo_automation.) A layer's
 # headers are reached through an include root of its own in the build tree that holds only its
 # folder, under the name the code includes it by ("core/ini.h"). So a file sees exactly its own

@@ -2,19 +2,20 @@
 # build, cmake/mingw-x86_64.cmake for the 64-bit one):
 #   QelvoPilot.exe        the program, linked statically (it runs from a bare folder)
 #   QelvoTestPlugin.dll   our test COM server: answers as the plugin "dm.dmsoft" from a scenario
+#   QelvoConsole.exe      the console over the run directory it lies in (a console program)
 #   qelvo-wintool.exe     the Wine tests' helper: reads the window, trusts a test certificate
 # It stands on the same layers as the Linux tool (CMakeLists.txt); what the core takes from the
 # system comes from its *_win32.cpp files here.
 # GCC 12's -Wrestrict warns falsely inside libstdc++'s std::string (GCC bug 105329) in these files
 # on the mingw targets; it stays on everywhere else.
 set_source_files_properties(src/app/main_window.cpp src/core/ini.cpp src/sim/scenario.cpp
-                            tests/win32/wintool/wintool.cpp
+                            tests/win32/wintool/wintool.cpp platform/win32/console_main.cpp
                             PROPERTIES COMPILE_OPTIONS -Wno-restrict)
 set(QELVO_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
 # The Windows platform: one file per port as on Linux, including each other by their bare names.
 file(GLOB qelvo_win32_sources CONFIGURE_DEPENDS platform/win32/*.cpp)
-list(FILTER qelvo_win32_sources EXCLUDE REGEX "/platform/win32/main\\.cpp$")
+list(FILTER qelvo_win32_sources EXCLUDE REGEX "/platform/win32/(console_)?main\\.cpp$")
 add_library(qelvo_win32 STATIC ${qelvo_win32_sources})
 target_include_directories(qelvo_win32 PUBLIC platform/win32)
 target_link_libraries(qelvo_win32 PUBLIC qelvo_app wininet ole32 oleaut32 uuid comctl32 gdi32
@@ -78,6 +79,10 @@ target_link_options(QelvoPilot PRIVATE ${QELVO_STATIC_LINK} -municode -s)
 if(NOT QELVO_PLUGIN_DLL)
   add_dependencies(QelvoPilot QelvoTestPlugin)
 endif()
+
+add_executable(QelvoConsole platform/win32/console_main.cpp)
+target_link_libraries(QelvoConsole PRIVATE qelvo_console)
+target_link_options(QelvoConsole PRIVATE ${QELVO_STATIC_LINK} -municode -s)
 
 add_executable(qelvo-wintool tests/win32/wintool/wintool.cpp platform/win32/wide.cpp
                              platform/win32/window_capture.cpp platform/win32/window_list.cpp

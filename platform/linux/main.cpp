@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "console_command.h"
 #include "instance.h"
 #include "login_command.h"
 #include "options_command.h"
@@ -35,6 +36,7 @@ constexpr const char* kUsage =
     "       qelvo-pilot probe SCREENSHOT [--res DIR] [--dict FILE] [ROUTINE ARGS...]\n"
     "       qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD\n"
     "       qelvo-pilot dict list DICT\n"
+    "       qelvo-pilot console --run-dir DIR [--port N] [--scenario FILE]\n"
     "       qelvo-pilot --help | --version\n"
     "Each command takes --help.\n";
 
@@ -157,6 +159,7 @@ int main(int argc, char** argv) {
       {"options", qelvo::OptionsCommand},
       {"probe", qelvo::ProbeCommand},
       {"dict", qelvo::DictCommand},
+      {"console", qelvo::ConsoleCommand},
   };
   if (argc < 2) return Usage();
   const std::string first = argv[1];

@@ -68,7 +68,7 @@ TEST(KitCli, OptionsShowAProfilesValuesAndWarnOfKeysNoRoutineReads) {
 // listed with the valid ones; each failure is one line and a non-zero status.
 TEST(KitCli, EveryCommandTakesHelpAndRefusesWhatItDoesNotKnow) {
   for (const char* command :
-       {"", "sim", "report", "instance", "login", "options", "probe", "dict"}) {
+       {"", "sim", "report", "instance", "login", "options", "probe", "dict", "console"}) {
     SCOPED_TRACE(command);
     const test::ShellRun help = Tool(std::string(command) + " --help 2>/dev/null");
     EXPECT_EQ(help.status, 0);
@@ -81,7 +81,7 @@ TEST(KitCli, EveryCommandTakesHelpAndRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.out,
             "qelvo-pilot: unknown command \"frobnicate\"; the commands are: sim report instance "
-            "login options probe dict (qelvo-pilot --help)\n");
+            "login options probe dict console (qelvo-pilot --help)\n");
 }
 
 }  // namespace
