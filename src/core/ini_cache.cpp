@@ -36,6 +36,9 @@ Registry& TheRegistry() {
 std::string IniFile::Read(std::string_view section, std::string_view key,
                           std::string_view fallback) {
   std::lock_guard<std::mutex> lock(mu_);
+  const auto when = std::chrono::steady_clock::now();
+  if (loaded_ && when - looked_ < kIniRecheck) return Answer(section, key, fallback);
+  looked_ = when;
   const FileStamp now = StampFile(file_);
   // A copy taken while the file could still change unseen is not trusted: read again.
   if (!loaded_ || !stamp_.settled || !(now.version == stamp_.version)) {
@@ -44,6 +47,11 @@ std::string IniFile::Read(std::string_view section, std::string_view key,
     answers_.clear();
     loaded_ = true;
   }
+  return Answer(section, key, fallback);
+}
+
+std::string IniFile::Answer(std::string_view section, std::string_view key,
+                            std::string_view fallback) {
   auto sec = answers_.find(section);
   if (sec == answers_.end()) sec = answers_.emplace(std::string(section), Keys{}).first;
   auto found = sec->second.find(key);

@@ -42,7 +42,9 @@ TEST(FileReadTest, RefusesWhatIsNotAFileWithAReason) {
     const FileRead r = ReadWholeFile(c.file, c.limit);
     EXPECT_EQ(r.fault, c.fault) << c.file;
     EXPECT_EQ(r.reason, c.reason) << c.file;
-    if (!r.ok()) EXPECT_TRUE(r.bytes.empty());
+    if (!r.ok()) {
+      EXPECT_TRUE(r.bytes.empty());
+    }
   }
 }
 
