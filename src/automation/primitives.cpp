@@ -129,6 +129,8 @@ std::string EnumWindow(Session& s, int64_t parent, std::string_view title,
 
 void Delay(Session& s, int64_t ms) {
   if (SessionWatch* w = s.watch()) w->Wait();
+  if (s.window() >= 1 && s.window() <= s.table().Size())
+    if (std::shared_ptr<Plugin> p = s.table().Get(s.window())) p->WaitBegins();
   s.clock().Sleep(ms, s.stop());
 }
 

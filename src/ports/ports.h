@@ -77,6 +77,10 @@ class Plugin {
                                  const std::string& class_name, int filter) = 0;
   virtual std::string Ver() = 0;
 
+  // The script is about to wait: what the window shows may change meanwhile. Only our own
+  // recognition engine keeps a frame from one search to the next; the others do nothing.
+  virtual void WaitBegins() {}
+
   // Writes the last frame the plugin looked at as a PNG file, for the watchdog's evidence. Only
   // our own recognition engine keeps frames; the others answer false.
   virtual bool SaveFrame(const std::string& png_path) { return false; }

@@ -67,13 +67,14 @@ TEST(DayLog, AFastRunHoldsOnlyAFewMegabytes) {
   VirtualClock clock(FromLocalTime(2026, 12, 13, 9, 0, 0));
   MainWindow w(dir.path(), clock);
   const std::string line = std::string(998, 'x') + "\r\n";
-  constexpr size_t kLines = 30000;  // 30 MB
+  constexpr size_t kLines = 40000;  // 40 MB
   for (size_t i = 0; i < kLines; ++i) w.AppendRaw(line);
   const fs::path file = w.log_folder() / "2026-12-13.log";
   std::error_code ec;
   const uintmax_t written = fs::file_size(file, ec);
   EXPECT_FALSE(ec) << file;
-  EXPECT_GE(written + (size_t{8} << 20), kLines * line.size());
+  // What is held, and what the flusher took and is writing: under 8 MiB each.
+  EXPECT_GE(written + (size_t{16} << 20), kLines * line.size());
   w.FlushLog();
   EXPECT_EQ(fs::file_size(file), kLines * line.size());
 }
