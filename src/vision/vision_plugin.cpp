@@ -19,16 +19,6 @@ std::string Point(int x, int y) {
 
 }  // namespace
 
-EngineCost& EngineCost::operator+=(const EngineCost& o) {
-  searches += o.searches;
-  frames += o.frames;
-  capture_us += o.capture_us;
-  search_us += o.search_us;
-  slowest_capture_us = std::max(slowest_capture_us, o.slowest_capture_us);
-  slowest_search_us = std::max(slowest_search_us, o.slowest_search_us);
-  return *this;
-}
-
 VisionPlugin::VisionPlugin(std::shared_ptr<FrameSource> frames, std::shared_ptr<InputSink> input,
                            Resources::Notice notice)
     : frames_(std::move(frames)), input_(std::move(input)), resources_(std::move(notice)) {}
@@ -41,6 +31,13 @@ void VisionPlugin::Note(const char* verb, int x1, int y1, int x2, int y2, const 
 EngineCost VisionPlugin::cost() const {
   std::lock_guard<std::mutex> lock(cost_mu_);
   return cost_;
+}
+
+bool VisionPlugin::TakeCost(EngineCost& since_last) {
+  std::lock_guard<std::mutex> lock(cost_mu_);
+  since_last = cost_;
+  cost_ = EngineCost{};
+  return true;
 }
 
 void VisionPlugin::DropFrame() {
@@ -85,8 +82,8 @@ bool VisionPlugin::FrameFor(int x1, int y1, int x2, int y2, int reach_w, int rea
   return ok;
 }
 
-void VisionPlugin::CountSearch(Steady::time_point start, Steady::time_point searching) {
-  const int64_t us = Us(Steady::now() - searching);
+void VisionPlugin::CountSearch(Steady::time_point searching) {
+  const int64_t us = searching == Steady::time_point{} ? 0 : Us(Steady::now() - searching);
   std::lock_guard<std::mutex> lock(cost_mu_);
   ++cost_.searches;
   cost_.search_us += us;
@@ -130,16 +127,17 @@ int VisionPlugin::FindPic(int x1, int y1, int x2, int y2, const std::string& pic
     reach_w = std::max(reach_w, t->width());
     reach_h = std::max(reach_h, t->height());
   }
+  Steady::time_point searching{};
   Frame f;
   const bool any = std::any_of(pics_.begin(), pics_.end(), [](const Template* t) { return t; });
   if (any && FrameFor(x1, y1, x2, y2, reach_w, reach_h, f)) {
-    const Steady::time_point searching = Steady::now();
+    searching = Steady::now();
     if (auto s = vision::FindPic(f, {x1, y1, x2, y2}, pics_, ParseDelta(delta_color), similarity)) {
       x = s->x;
       y = s->y;
     }
-    CountSearch(search_start_, searching);
   }
+  CountSearch(searching);
   if (on_search) Note("FindPic", x1, y1, x2, y2, pictures, delta_color, similarity, Point(x, y));
   return x >= 0 || y >= 0 ? 0 : -1;
 }
@@ -153,16 +151,17 @@ int VisionPlugin::FindStrFast(int x1, int y1, int x2, int y2, const std::string&
     reach_w = std::max(reach_w, g->width);
     reach_h = std::max(reach_h, g->height);
   }
+  Steady::time_point searching{};
   Frame f;
   if (!glyphs_.empty() && FrameFor(x1, y1, x2, y2, reach_w, reach_h, f)) {
-    const Steady::time_point searching = Steady::now();
+    searching = Steady::now();
     ParseColorSpec(color, color_);
     if (auto s = vision::FindStr(f, {x1, y1, x2, y2}, glyphs_, color_, similarity)) {
       x = s->x;
       y = s->y;
     }
-    CountSearch(search_start_, searching);
   }
+  CountSearch(searching);
   if (on_search) Note("FindStrFast", x1, y1, x2, y2, text, color, similarity, Point(x, y));
   return x >= 0 || y >= 0 ? 0 : -1;
 }
@@ -170,16 +169,17 @@ int VisionPlugin::FindStrFast(int x1, int y1, int x2, int y2, const std::string&
 int VisionPlugin::FindColor(int x1, int y1, int x2, int y2, const std::string& color,
                             float similarity, int, int& x, int& y) {
   x = y = -1;
+  Steady::time_point searching{};
   Frame f;
   if (FrameFor(x1, y1, x2, y2, 1, 1, f)) {
-    const Steady::time_point searching = Steady::now();
+    searching = Steady::now();
     ParseColorSpec(color, color_);
     if (auto s = vision::FindColor(f, {x1, y1, x2, y2}, color_)) {
       x = s->x;
       y = s->y;
     }
-    CountSearch(search_start_, searching);
   }
+  CountSearch(searching);
   if (on_search) Note("FindColor", x1, y1, x2, y2, "", color, similarity, Point(x, y));
   return x >= 0 || y >= 0 ? 1 : 0;
 }
@@ -193,12 +193,13 @@ std::string VisionPlugin::Ocr(int x1, int y1, int x2, int y2, const std::string&
     reach_w = std::max(reach_w, g.width);
     reach_h = std::max(reach_h, g.height);
   }
+  Steady::time_point searching{};
   Frame f;
   if (!dictionary.empty() && FrameFor(x1, y1, x2, y2, reach_w, reach_h, f)) {
-    const Steady::time_point searching = Steady::now();
+    searching = Steady::now();
     text = OcrText(vision::Ocr(f, {x1, y1, x2, y2}, dictionary, ParseColorSpec(color), similarity));
-    CountSearch(search_start_, searching);
   }
+  CountSearch(searching);
   if (on_search) Note("Ocr", x1, y1, x2, y2, "", color, similarity, "\"" + text + "\"");
   return text;
 }

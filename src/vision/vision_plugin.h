@@ -32,16 +32,6 @@ class FrameSource {
   }
 };
 
-// What the engine has cost a run so far: real time, in microseconds.
-struct EngineCost {
-  int64_t searches = 0;
-  int64_t frames = 0;  // captures made, whole frames and regions
-  int64_t capture_us = 0, slowest_capture_us = 0;
-  int64_t search_us = 0, slowest_search_us = 0;  // the searching alone, without the capture
-  EngineCost& operator+=(const EngineCost& o);
-  bool operator==(const EngineCost&) const = default;
-};
-
 class InputSink {
  public:
   virtual ~InputSink() = default;
@@ -73,8 +63,9 @@ class VisionPlugin : public Plugin {
   // One frame serves every search until input is sent, a wait begins, the plugin is bound
   // again or the frame is older than this (real time).
   void set_frame_limit(std::chrono::milliseconds limit) { frame_limit_ = limit; }
-  // The cost so far; safe from any thread.
+  // The cost since the last TakeCost; safe from any thread.
   EngineCost cost() const;
+  bool TakeCost(EngineCost& since_last) override;
   void WaitBegins() override { DropFrame(); }
 
   int BindWindow(int64_t hwnd, const std::string& display, const std::string& mouse,
@@ -116,9 +107,9 @@ class VisionPlugin : public Plugin {
   bool FrameFor(int x1, int y1, int x2, int y2, int reach_w, int reach_h, Frame& frame);
   // The frame held is no longer what the window shows.
   void DropFrame();
-  // Counts one search that began at `start` and whose capture ended at `searching`.
-  void CountSearch(std::chrono::steady_clock::time_point start,
-                   std::chrono::steady_clock::time_point searching);
+  // Counts one search, which searched a frame from `searching` on (none: it had nothing to
+  // look for, or no frame).
+  void CountSearch(std::chrono::steady_clock::time_point searching);
 
   std::shared_ptr<FrameSource> frames_;
   std::chrono::milliseconds frame_limit_{100};
