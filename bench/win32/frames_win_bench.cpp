@@ -17,12 +17,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "../quiet_script.h"
 #include "core/file_stamp.h"
 #include "script/guards/popups.h"
+#include "vision/search.h"
 #include "vision/vision_plugin.h"
 #include "wide.h"
 #include "window_capture.h"
@@ -170,6 +172,41 @@ double PassMedian(const std::shared_ptr<vision::VisionPlugin>& plugin, int passe
   return Median(us);
 }
 
+// Every template and word the pass asks for, made up (none of them on the screen), so each of
+// its searches looks at the frame as the game's own would.
+void GivePopupResources(vision::VisionPlugin& a, vision::VisionPlugin& b) {
+  std::vector<std::string> pics, words;
+  a.on_search = [&](const vision::SearchNote& n) {
+    if (n.verb == "FindPic")
+      for (const std::string& p : vision::SplitList(n.what)) pics.push_back(p);
+    if (n.verb == "FindStrFast")
+      for (const std::string& w : vision::SplitList(n.what)) words.push_back(w);
+  };
+  {
+    VirtualClock clock(0);
+    bench::QuietScript run(std::shared_ptr<Plugin>(&a, [](Plugin*) {}), clock);
+    ClearPopups(run.s);
+  }
+  a.on_search = nullptr;
+  std::mt19937 rng(5);
+  for (const std::string& p : pics) {
+    vision::Image t(30, 16);
+    for (uint32_t& px : t.pixels)
+      px = vision::Rgb(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                       static_cast<int>(rng() % 256));
+    a.resources().PutPic(p, t);
+    b.resources().PutPic(p, t);
+  }
+  std::vector<vision::Glyph> dict;
+  for (const std::string& w : words) {
+    vision::Glyph g{w, 12, 12, {}};
+    for (int i = 0; i < 144; ++i) g.bits.push_back(rng() % 3 == 0);
+    dict.push_back(g);
+  }
+  a.resources().PutDictionary(dict);
+  b.resources().PutDictionary(dict);
+}
+
 int Popups(const std::wstring& resources, int passes) {
   const std::string list = ListWindows(nullptr, L"", L"AfxWnd90su", kEnumByClass);
   if (list.empty()) {
@@ -199,6 +236,7 @@ int Popups(const std::wstring& resources, int passes) {
   still->SetPath(WideToUtf8(resources));
   still->SetDict(0, "qelvo.txt");
 
+  GivePopupResources(*engine, *still);
   int searches = 0, still_searches = 0;
   PassMedian(engine, 3, &searches);  // templates read, buffers made
   PassMedian(still, 3, &still_searches);

@@ -2,8 +2,10 @@
 // our game window, searches far more often than it captures, and says which capture way its bind
 // chose; the journal keeps the engine's cost.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,6 +95,32 @@ bool LogHas(const fs::path& dir, std::string_view text) {
   return false;
 }
 
+// Processor seconds (user + system) of every process whose command line holds `needle`.
+double CpuSeconds(std::string_view needle) {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string pid = e.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string cmd = ReadFile(e.path() / "cmdline");
+    for (char& c : cmd)
+      if (c == '\0') c = ' ';
+    if (cmd.find(needle) == std::string::npos) continue;
+    const std::string stat = ReadFile(e.path() / "stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream in(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; in >> field; ++i) {
+      if (i == 14 || i == 15) ticks += std::stod(field);
+      if (i == 15) break;
+    }
+    total += ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return total;
+}
+
 class WineFrames : public ::testing::TestWithParam<WinArch> {
  protected:
   void SetUp() override {
@@ -108,6 +136,33 @@ class WineFrames : public ::testing::TestWithParam<WinArch> {
   std::vector<std::string> Wine(std::vector<std::string> args) {
     args.insert(args.begin(), GetParam().loader);
     return args;
+  }
+  // A run directory with the program and the controller's files for instance `name`, its
+  // profile holding the options of `scenario`.
+  fs::path RunDir(const std::string& tag, const std::string& name, const char* scenario,
+                  bool own_engine) {
+    const fs::path dir = world_->base() / "runs" / ("frames-" + tag + "-" + GetParam().name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(build_ / "QelvoPilot.exe", dir / "QelvoPilot.exe");
+    IniWrite(dir / "pz.ini", "qbpz", "name", "配置甲");
+    IniWrite(dir / "pz.ini", "qbpz", "当前窗口", name);
+    IniWrite(dir / "zh.ini", name, "配置", "配置甲");
+    IniWrite(dir / "zh.ini", name, "启动方式", "手动启动");
+    if (own_engine) IniWrite(dir / "qelvo-pilot.ini", "识别", "引擎", "自带");
+    const auto options = nlohmann::json::parse(scenario)["options"];
+    for (const auto& [key, value] : options.items())
+      IniWrite(dir / Utf8Path("配置甲.ini"), "运行配置", key, value.get<std::string>());
+    std::ofstream(dir / "scenario.json", std::ios::binary) << scenario;
+    return dir;
+  }
+  static bool StartedUp(const fs::path& dir) {
+    return IniRead(dir / "pz.ini", "qbpz", "登录进度") == "登陆完成";
+  }
+  // Only where asked for: QELVO_WINE_BENCH=1 (they take a minute or two).
+  static bool Benchmarking() {
+    const char* v = std::getenv("QELVO_WINE_BENCH");
+    return v && std::string(v) == "1";
   }
   WineWorld* world_ = nullptr;
   fs::path build_;
@@ -166,6 +221,87 @@ TEST_P(WineFrames, ARunSearchesFiveTimesOrMoreForEachFrameItCaptures) {
 
   IniWrite(dir / "zh.ini", name, "销毁", "销毁");
   EXPECT_EQ(program.WaitForExit(30s), 0);
+}
+
+// A whole run that goes on for hours: field farming.
+constexpr const char* kFarming = R"({
+  "seed": 1,
+  "options": { "选择框_主线任务": "1", "单选框_野外挂机": "1" },
+  "screen": [
+    { "text": "主线", "at": [880, 240], "color": "ffeebb" },
+    { "text": "等级不足", "at": [950, 250], "color": "cc3333" },
+    { "text": "推荐", "at": [900, 280], "color": "ffeebb" },
+    { "pic": "自动挂机中.bmp", "at": [400, 200] }
+  ]
+})";
+
+// The benchmark program beside the game window: a ClearPopups pass through the program's own
+// frame source and engine against an in-memory frame, and the ways to look at a file.
+TEST_P(WineFrames, BenchmarkPopupsPassAndFileLooks) {
+  if (!Benchmarking()) GTEST_SKIP() << "QELVO_WINE_BENCH=1 runs it";
+  const fs::path dir = RunDir("bench", "窗口九", kFarming, true);
+  WineProcess program(Wine({WindowsPath(dir / "QelvoPilot.exe")}));
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+  const fs::path inputs = dir / "inputs.txt";
+  WineProcess game(
+      Wine({WindowsPath(build_ / "qelvo-gamewindow.exe"), WindowsPath(dir / "scenario.json"),
+            WindowsPath(dir / "zrth"), "--overlay", "--inputs", WindowsPath(inputs)}));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(inputs); }));
+  std::this_thread::sleep_for(1s);
+  const fs::path out = dir / "bench.txt";
+  const std::string bench = WindowsPath(build_ / "qelvo-frames-bench.exe");
+  const std::string command = GetParam().loader + " '" + bench + "' popups '" +
+                              WindowsPath(dir / "zrth") + "' 60 > '" + out.string() +
+                              "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  fs::create_directories(dir / "looks");
+  const std::string looks = GetParam().loader + " '" + bench + "' stamps '" +
+                            WindowsPath(dir / "looks") + "' >> '" + out.string() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(looks.c_str()), 0);
+  std::cout << ReadFile(out);
+  IniWrite(dir / "zh.ini", "窗口九", "销毁", "销毁");
+  EXPECT_EQ(program.WaitForExit(30s), 0);
+}
+
+// Processor time of QelvoPilot.exe (and of the X server) per minute of a farming run: with our
+// engine on the game window, and with the test COM server playing the same scene.
+TEST_P(WineFrames, BenchmarkFarmingMinute) {
+  if (!Benchmarking()) GTEST_SKIP() << "QELVO_WINE_BENCH=1 runs it";
+  for (bool own : {true, false}) {
+    SCOPED_TRACE(own ? "our engine" : "test COM server");
+    const std::string name = own ? "窗口十" : "窗口十一";
+    const fs::path dir = RunDir(own ? "farm-own" : "farm-com", name, kFarming, own);
+    if (!own) ::setenv("QELVO_TEST_SCENARIO", WindowsPath(dir / "scenario.json").c_str(), 1);
+    WineProcess program(Wine({WindowsPath(dir / "QelvoPilot.exe")}));
+    ::unsetenv("QELVO_TEST_SCENARIO");
+    ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+    std::unique_ptr<WineProcess> game;
+    if (own) {
+      ASSERT_EQ(
+          world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "press", "按钮_启动"})), 0);
+      ASSERT_TRUE(WaitUntil([&] { return LogHas(dir, "正在循环检测游戏"); }));
+      game = std::make_unique<WineProcess>(
+          Wine({WindowsPath(build_ / "qelvo-gamewindow.exe"), WindowsPath(dir / "scenario.json"),
+                WindowsPath(dir / "zrth"), "--overlay"}));
+    } else {
+      IniWrite(dir / "zh.ini", name, "开始状态", "开始");
+    }
+    ASSERT_TRUE(WaitUntil([&] { return LogHas(dir, "去推荐等级挂野外杀怪中"); }))
+        << ReadFile(FilesEnding(dir, ".log").at(0));
+    constexpr auto kSpan = 30s;
+    const double cpu0 = CpuSeconds("QelvoPilot.exe"), x0 = CpuSeconds("Xvfb");
+    std::this_thread::sleep_for(kSpan);
+    const double cpu1 = CpuSeconds("QelvoPilot.exe"), x1 = CpuSeconds("Xvfb");
+    const double per_minute = 60.0 / std::chrono::duration<double>(kSpan).count();
+    std::cout << "farming minute (" << GetParam().name << "-bit, "
+              << (own ? "our engine" : "test COM server") << "): QelvoPilot.exe "
+              << (cpu1 - cpu0) * per_minute << " s of processor time, Xvfb "
+              << (x1 - x0) * per_minute << " s\n";
+    IniWrite(dir / "zh.ini", name, "销毁", "销毁");
+    EXPECT_EQ(program.WaitForExit(30s), 0);
+    for (const nlohmann::json& j : JournalLines(dir))
+      if (j["event"] == "cost") std::cout << j.dump() << "\n";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bitness, WineFrames,
