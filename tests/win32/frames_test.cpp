@@ -95,8 +95,9 @@ bool LogHas(const fs::path& dir, std::string_view text) {
   return false;
 }
 
-// Processor seconds (user + system) of every process whose command line holds `needle`.
-double CpuSeconds(std::string_view needle) {
+// Processor seconds (user + system) of every process whose command line holds `needle` (and,
+// with `parent`, that this process started).
+double CpuSeconds(std::string_view needle, pid_t parent = 0) {
   double total = 0;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator("/proc", ec)) {
@@ -113,6 +114,7 @@ double CpuSeconds(std::string_view needle) {
     std::string field;
     double ticks = 0;
     for (int i = 3; in >> field; ++i) {
+      if (i == 4 && parent > 0 && std::stol(field) != parent) break;
       if (i == 14 || i == 15) ticks += std::stod(field);
       if (i == 15) break;
     }
@@ -144,7 +146,10 @@ class WineFrames : public ::testing::TestWithParam<WinArch> {
     const fs::path dir = world_->base() / "runs" / ("frames-" + tag + "-" + GetParam().name);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::copy_file(build_ / "QelvoPilot.exe", dir / "QelvoPilot.exe");
+    // QELVO_WINE_BENCH_PROGRAM names another build's QelvoPilot.exe to measure side by side.
+    const char* other = std::getenv("QELVO_WINE_BENCH_PROGRAM");
+    fs::copy_file(other && *other ? fs::path(other) : build_ / "QelvoPilot.exe",
+                  dir / "QelvoPilot.exe");
     IniWrite(dir / "pz.ini", "qbpz", "name", "配置甲");
     IniWrite(dir / "pz.ini", "qbpz", "当前窗口", name);
     IniWrite(dir / "zh.ini", name, "配置", "配置甲");
@@ -275,6 +280,17 @@ TEST_P(WineFrames, BenchmarkFarmingMinute) {
     WineProcess program(Wine({WindowsPath(dir / "QelvoPilot.exe")}));
     ::unsetenv("QELVO_TEST_SCENARIO");
     ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+    const std::string program_line = dir.filename().string() + "\\QelvoPilot.exe";
+    const auto x_server_cpu = [] { return CpuSeconds("Xvfb", getpid()); };
+    const double per_minute = 60.0 / 20.0;
+    if (own) {
+      // The program idle, signed in, no run: what it costs without any searching.
+      const double idle0 = CpuSeconds(program_line), xi0 = x_server_cpu();
+      std::this_thread::sleep_for(20s);
+      std::cout << "idle minute (" << GetParam().name << "-bit): QelvoPilot.exe "
+                << (CpuSeconds(program_line) - idle0) * per_minute << " s, Xvfb "
+                << (x_server_cpu() - xi0) * per_minute << " s\n";
+    }
     std::unique_ptr<WineProcess> game;
     if (own) {
       ASSERT_EQ(
@@ -289,14 +305,16 @@ TEST_P(WineFrames, BenchmarkFarmingMinute) {
     ASSERT_TRUE(WaitUntil([&] { return LogHas(dir, "去推荐等级挂野外杀怪中"); }))
         << ReadFile(FilesEnding(dir, ".log").at(0));
     constexpr auto kSpan = 30s;
-    const double cpu0 = CpuSeconds("QelvoPilot.exe"), x0 = CpuSeconds("Xvfb");
+    // This run's program only (its command line holds its run directory), and this world's X
+    // server.
+    const double cpu0 = CpuSeconds(program_line), x0 = x_server_cpu();
     std::this_thread::sleep_for(kSpan);
-    const double cpu1 = CpuSeconds("QelvoPilot.exe"), x1 = CpuSeconds("Xvfb");
-    const double per_minute = 60.0 / std::chrono::duration<double>(kSpan).count();
+    const double cpu1 = CpuSeconds(program_line), x1 = x_server_cpu();
+    const double run_per_minute = 60.0 / std::chrono::duration<double>(kSpan).count();
     std::cout << "farming minute (" << GetParam().name << "-bit, "
               << (own ? "our engine" : "test COM server") << "): QelvoPilot.exe "
-              << (cpu1 - cpu0) * per_minute << " s of processor time, Xvfb "
-              << (x1 - x0) * per_minute << " s\n";
+              << (cpu1 - cpu0) * run_per_minute << " s of processor time, Xvfb "
+              << (x1 - x0) * run_per_minute << " s\n";
     IniWrite(dir / "zh.ini", name, "销毁", "销毁");
     EXPECT_EQ(program.WaitForExit(30s), 0);
     for (const nlohmann::json& j : JournalLines(dir))
