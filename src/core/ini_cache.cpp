@@ -1,5 +1,7 @@
 #include "core/ini_cache.h"
 
+#include <time.h>
+
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
@@ -31,12 +33,26 @@ Registry& TheRegistry() {
   return *registry;
 }
 
+// The time of a read: every option read asks it, so the system's coarse clock where it has one
+// (a few milliseconds fine, a quarter of the cost), else the steady clock.
+std::chrono::steady_clock::time_point ReadTime() {
+#if defined(CLOCK_MONOTONIC_COARSE)
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
+#else
+  return std::chrono::steady_clock::now();
+#endif
+}
+
 }  // namespace
 
 std::string IniFile::Read(std::string_view section, std::string_view key,
                           std::string_view fallback) {
   std::lock_guard<std::mutex> lock(mu_);
-  const auto when = std::chrono::steady_clock::now();
+  const auto when = ReadTime();
   if (loaded_ && when - looked_ < kIniRecheck) return Answer(section, key, fallback);
   looked_ = when;
   const FileStamp now = StampFile(file_);
