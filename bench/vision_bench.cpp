@@ -4,6 +4,9 @@
 //   and OpenCV's matchTemplate (colour, TM_SQDIFF) where the build has OpenCV;
 //   one ClearPopups pass (its 47 pop-up searches and the one for the stronger list) on a game-like
 //   frame, median of many passes;
+//   the same pass through the engine's frame source with a capture's cost, the frame shared and
+//   a frame per search;
+//   FindPic of the absent template at similarity 0.9 and 1;
 //   the resident and peak memory before and after ten million searches;
 //   examples/day.json played with the scene drawn as pixels, next to the symbolic run.
 #include <benchmark/benchmark.h>
@@ -190,6 +193,110 @@ void BM_ClearPopupsPassOnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearPopupsPassOnFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
+// A frame source that costs what a window capture costs in memory: every capture fills a buffer
+// of the frame's size, copies the window into it and sets every alpha byte, as the DIB capture
+// does (the system's own drawing aside).
+class CopyingFrame : public FrameSource {
+ public:
+  explicit CopyingFrame(const Image& image) : image_(image), copy_(image.pixels.size()) {}
+  bool Capture(Frame& f) override {
+    std::fill(copy_.begin(), copy_.end(), 0x5A0B1C2Du);
+    std::memcpy(copy_.data(), image_.pixels.data(), copy_.size() * 4);
+    for (uint32_t& p : copy_) p |= 0xFF000000u;
+    f = {copy_.data(), image_.width, image_.height, image_.width, 0, 0};
+    ++captures;
+    return true;
+  }
+  // A part alone, as BitBlt of the window DC or the screen copies it.
+  bool CaptureRegion(int x1, int y1, int x2, int y2, Frame& f) override {
+    x2 = std::min(x2, image_.width - 1);
+    y2 = std::min(y2, image_.height - 1);
+    if (x1 > x2 || y1 > y2) return false;
+    const int w = x2 - x1 + 1;
+    for (int y = y1; y <= y2; ++y) {
+      uint32_t* row = copy_.data() + static_cast<size_t>(y - y1) * image_.width;
+      std::memcpy(row, image_.pixels.data() + static_cast<size_t>(y) * image_.width + x1,
+                  static_cast<size_t>(w) * 4);
+      for (int i = 0; i < w; ++i) row[i] |= 0xFF000000u;
+    }
+    f = {copy_.data(), w, y2 - y1 + 1, image_.width, x1, y1};
+    ++captures;
+    return true;
+  }
+  int captures = 0;
+
+ private:
+  const Image& image_;
+  std::vector<uint32_t> copy_;
+};
+
+// The same pass through the engine's own frame source: `limit_ms` 0 takes a frame for every
+// search (as before frames were shared), the default shares one.
+void PopupsPassCapturing(benchmark::State& state, int limit_ms) {
+  const Image frame = GameFrame(11);
+  auto still = PopupEngine(frame);
+  auto source = std::make_shared<CopyingFrame>(frame);
+  auto plugin = std::make_shared<VisionPlugin>(source, nullptr);
+  plugin->set_frame_limit(std::chrono::milliseconds(limit_ms));
+  // The same templates and words as the still engine's.
+  {
+    std::vector<std::string> pics, words;
+    plugin->on_search = [&](const SearchNote& n) {
+      if (n.verb == "FindPic")
+        for (const std::string& p : SplitList(n.what)) pics.push_back(p);
+    };
+    VirtualClock clock(0);
+    bench::QuietScript run(plugin, clock);
+    ClearPopups(run.s);
+    plugin->on_search = nullptr;
+    std::mt19937 rng(5);
+    for (const std::string& p : pics) plugin->resources().PutPic(p, RandomPicture(rng, 30, 16));
+    plugin->resources().PutDictionary(still->resources().Dictionary());
+  }
+  VirtualClock clock(0);
+  bench::QuietScript run(plugin, clock);
+  std::vector<double> us;
+  source->captures = 0;
+  for (auto _ : state) {
+    plugin->WaitBegins();  // each pass starts after a wait, as in a run
+    const auto t0 = std::chrono::steady_clock::now();
+    ClearPopups(run.s);
+    us.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(us.begin(), us.end());
+  state.counters["median_us"] = us[us.size() / 2];
+  state.counters["captures_per_pass"] = double(source->captures) / double(us.size());
+}
+
+void BM_ClearPopupsPassSharedFrame(benchmark::State& state) {
+  PopupsPassCapturing(state, 100);
+}
+BENCHMARK(BM_ClearPopupsPassSharedFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void BM_ClearPopupsPassFramePerSearch(benchmark::State& state) {
+  PopupsPassCapturing(state, 0);
+}
+BENCHMARK(BM_ClearPopupsPassFramePerSearch)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
+// FindPic of an absent 40x20 template over the whole frame at similarity 1 and below.
+void FindPicAt(benchmark::State& state, float similarity) {
+  const Template t(Data().absent);
+  const std::vector<const Template*> list = {&t};
+  for (auto _ : state) {
+    auto r = FindPic(Data().frame.View(), {0, 0, kW - 1, kH - 1}, list, 0x101010, similarity);
+    benchmark::DoNotOptimize(r);
+  }
+}
+void BM_FindPicSimilarity1(benchmark::State& state) {
+  FindPicAt(state, 1.0f);
+}
+BENCHMARK(BM_FindPicSimilarity1)->Unit(benchmark::kMicrosecond);
+void BM_FindPicSimilarity09(benchmark::State& state) {
+  FindPicAt(state, 0.9f);
+}
+BENCHMARK(BM_FindPicSimilarity09)->Unit(benchmark::kMicrosecond);
+
 // A figure of /proc/self/status in kB ("VmRSS" resident now, "VmHWM" the peak so far); 0 where
 // there is none.
 long StatusKb(const std::string& key) {
@@ -318,6 +425,27 @@ int main(int argc, char** argv) {
     std::printf(
         "  ClearPopups pass on a frame: median %.1f us of processor time (target under 1000)\n",
         median);
+  const double shared = Counter(reporter.counters, "BM_ClearPopupsPassSharedFrame", "median_us"),
+               per_search =
+                   Counter(reporter.counters, "BM_ClearPopupsPassFramePerSearch", "median_us");
+  if (shared > 0 && median > 0)
+    std::printf(
+        "  ClearPopups pass through the frame source, frame shared: median %.1f us, %.1f captures "
+        "a "
+        "pass; / on a frame in memory: %.2f (target at most 3)\n",
+        shared, Counter(reporter.counters, "BM_ClearPopupsPassSharedFrame", "captures_per_pass"),
+        shared / median);
+  if (shared > 0 && per_search > 0)
+    std::printf(
+        "  a frame per search / frame shared: %.1f (median %.1f us, %.1f captures a pass)\n",
+        per_search / shared, per_search,
+        Counter(reporter.counters, "BM_ClearPopupsPassFramePerSearch", "captures_per_pass"));
+  const double q1 = Find(t, "BM_FindPicSimilarity1"), q09 = Find(t, "BM_FindPicSimilarity09");
+  if (q1 > 0 && q09 > 0)
+    std::printf(
+        "  FindPic absent 40x20 at similarity 0.9 / at 1: %.1f (%.0f us against %.0f us; target at "
+        "most 10)\n",
+        q09 / q1, q09, q1);
   const auto& c = reporter.counters;
   const double before = Counter(c, "BM_TenMillionSearches", "rss_before_kb");
   if (before > 0)

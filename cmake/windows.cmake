@@ -96,3 +96,9 @@ add_executable(qelvo-gamewindow tests/win32/game_window/game_window.cpp platform
 target_include_directories(qelvo-gamewindow PRIVATE platform/win32 tests/win32)
 target_link_libraries(qelvo-gamewindow PRIVATE qelvo_sim user32 gdi32)
 target_link_options(qelvo-gamewindow PRIVATE ${QELVO_STATIC_LINK} -municode)
+
+# The Windows side of the frame and file-stamp benchmarks (bench/win32), run under Wine.
+add_executable(qelvo-frames-bench bench/win32/frames_win_bench.cpp)
+target_include_directories(qelvo-frames-bench PRIVATE bench)
+target_link_libraries(qelvo-frames-bench PRIVATE qelvo_win32)
+target_link_options(qelvo-frames-bench PRIVATE ${QELVO_STATIC_LINK} -municode)

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/command_poll.h"
+#include "app/engine_choice.h"
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/run_control.h"
@@ -56,8 +57,12 @@ class Platform : public RunPlatform, public StartupPlatform, public BrowserPort 
   // Our own engine: the bound window's pixels by capture, input posted to it.
   std::shared_ptr<Plugin> CreateOwnEngine() override {
     auto bound = std::make_shared<BoundWindow>();
-    return std::make_shared<vision::VisionPlugin>(std::make_shared<WindowCapture>(bound),
-                                                  std::make_shared<PostedInput>(bound), notice_);
+    auto engine =
+        std::make_shared<vision::VisionPlugin>(std::make_shared<WindowCapture>(bound, notice_),
+                                               std::make_shared<PostedInput>(bound), notice_);
+    engine->set_frame_limit(
+        std::chrono::milliseconds(ReadFrameLimitMs(std::filesystem::path(Utf8ToWide(run_dir_)))));
+    return engine;
   }
   // Where our engine says that a template or the dictionary cannot be used, and the page script
   // that it could not be run.

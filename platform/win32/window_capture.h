@@ -4,9 +4,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "vision/vision_plugin.h"
 
@@ -17,40 +20,70 @@ struct BoundWindow {
   std::atomic<HWND> hwnd{nullptr};
 };
 
-// How a frame was taken.
-enum class CaptureWay { kNone, kPrintWindow, kWindowDc, kScreen };
+// How a frame is taken.
+enum class CaptureWay {
+  kNone,
+  kPrintWindowFull,  // PrintWindow, client area, with PW_RENDERFULLCONTENT (DirectX drawing too)
+  kPrintWindow,      // PrintWindow, client area
+  kWindowDc,         // BitBlt of the window's own client DC
+  kScreen,           // BitBlt of the screen where the client area lies: what the player sees
+};
+// "PrintWindow(PW_RENDERFULLCONTENT)", "PrintWindow", "window-dc", "screen", "none".
+const char* CaptureWayName(CaptureWay way);
 
 class WindowCapture : public vision::FrameSource {
  public:
-  explicit WindowCapture(std::shared_ptr<BoundWindow> bound) : bound_(std::move(bound)) {}
+  // `notice` gets the one line that says which way a bind chose.
+  explicit WindowCapture(std::shared_ptr<BoundWindow> bound,
+                         std::function<void(std::string_view)> notice = {})
+      : bound_(std::move(bound)), notice_(std::move(notice)) {}
   ~WindowCapture() override;
   WindowCapture(const WindowCapture&) = delete;
   WindowCapture& operator=(const WindowCapture&) = delete;
 
-  // The bound window's client area now, into a 32-bit top-down DIB section:
-  //  1. PrintWindow with PW_CLIENTONLY: the window draws itself, covered or not;
-  //  2. else (it failed, or drew nothing) BitBlt of the window's own client DC;
-  //  3. else BitBlt of the screen where the client area lies: what the player sees there.
-  // Under Wine, a child window owned by another process than its top-level window goes straight
-  // to 3: Wine reaches its drawing neither way (see window_capture.cpp).
+  // The bound window's client area now, into a 32-bit top-down DIB section, by the way the bind
+  // chose; when that fails or gives one flat colour, by the others in the order of CaptureWay.
   bool Capture(vision::Frame& frame) override;
+  // A part of the client area alone, where the way chosen copies pixels (the window DC, the
+  // screen); PrintWindow makes the window draw all of itself, so it gives whole frames only.
+  bool CaptureRegion(int x1, int y1, int x2, int y2, vision::Frame& frame) override;
+  // Binds and chooses the way: each way that works for the window and gives a frame that is not
+  // one flat colour is timed over three captures; the fastest is kept until the next bind. Under
+  // Wine, a child window owned by another process than its top-level window has the screen only:
+  // Wine reaches its drawing neither way (see window_capture.cpp).
   int Bind(int64_t hwnd) override;
   void Unbind() override;
   std::string EnumWindow(int64_t parent, const std::string& title, const std::string& class_name,
                          int filter) override;
 
+  CaptureWay chosen_way() const { return chosen_; }
   CaptureWay last_way() const { return last_way_; }
+  // The chosen way's time for one whole frame at the bind.
+  std::chrono::microseconds chosen_time() const { return chosen_time_; }
 
  private:
-  bool Prepare(int width, int height);
-  void Release();
+  // A memory DC with a 32-bit top-down DIB section selected.
+  struct Surface {
+    HDC dc = nullptr;
+    HBITMAP dib = nullptr;
+    HGDIOBJ old = nullptr;
+    uint32_t* bits = nullptr;
+    int width = 0, height = 0;
+    bool Prepare(int w, int h);
+    void Release();
+  };
+
+  // The client rectangle x, y, w, h into `s` at 0, 0 by `way`; false when it failed or (with
+  // `need_drawing`) gave one flat colour.
+  bool Take(CaptureWay way, HWND hwnd, int x, int y, int w, int h, Surface& s, bool need_drawing);
+  void Choose(HWND hwnd);
 
   std::shared_ptr<BoundWindow> bound_;
-  HDC memory_ = nullptr;
-  HBITMAP dib_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  uint32_t* bits_ = nullptr;
-  int width_ = 0, height_ = 0;
+  std::function<void(std::string_view)> notice_;
+  Surface whole_, part_;
+  CaptureWay chosen_ = CaptureWay::kNone;
+  std::chrono::microseconds chosen_time_{0};
+  std::chrono::steady_clock::time_point chose_at_;
   CaptureWay last_way_ = CaptureWay::kNone;
 };
 

@@ -15,6 +15,11 @@ constexpr auto kFlushEvery = std::chrono::milliseconds(500);
 // How long lines wait for the instance's name before they go to the folder of no name.
 constexpr auto kWaitForName = std::chrono::milliseconds(500);
 constexpr int64_t kMsPerDay = 86400000;
+// A run that logs fast (a simulated day) holds little: past kWakeAt bytes the flusher writes them
+// out at once, lines waiting for the name included; should it fall behind, past kMostHeld the
+// line's own writer does, before going on.
+constexpr size_t kWakeAt = size_t{1} << 20;
+constexpr size_t kMostHeld = size_t{8} << 20;
 
 int64_t DayNumber(const LocalTime& t) {
   return FromLocalTime(t.year, t.month, t.day, 0, 0, 0) / kMsPerDay;
@@ -48,7 +53,19 @@ void DayLog::SetInstance(std::string_view name) {
 }
 
 void DayLog::Add(const LocalTime& at, std::string_view text) {
-  std::lock_guard<std::mutex> lock(mu_);
+  size_t held = 0;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    held = Hold(at, text);
+  }
+  if (held >= kMostHeld)
+    WriteOut(false);
+  else if (held >= kWakeAt && held - text.size() < kWakeAt)
+    wake_.notify_all();  // once, as the text held passes kWakeAt
+}
+
+size_t DayLog::Hold(const LocalTime& at, std::string_view text) {
+  held_ += text.size();
   // A line stamped before the newest day (a thread that took its time stamp just before
   // midnight) stays in the newest day's file: a day once left is never written again.
   const int64_t day = DayNumber(at);
@@ -59,9 +76,10 @@ void DayLog::Add(const LocalTime& at, std::string_view text) {
   if (!pending_.empty() && pending_.back().instance == instance_ &&
       pending_.back().day_number == newest_day_) {
     pending_.back().text += text;
-    return;
+    return held_;
   }
   pending_.push_back({instance_, newest_, newest_day_, std::string(text), Steady::now()});
+  return held_;
 }
 
 void DayLog::Flush() {
@@ -76,7 +94,7 @@ fs::path DayLog::folder() const {
 void DayLog::FlushLoop() {
   std::unique_lock<std::mutex> lock(mu_);
   while (!closing_) {
-    wake_.wait_for(lock, kFlushEvery, [this] { return closing_; });
+    wake_.wait_for(lock, kFlushEvery, [this] { return closing_ || held_ >= kWakeAt; });
     if (closing_) break;
     lock.unlock();
     WriteOut(false);
@@ -90,10 +108,11 @@ void DayLog::WriteOut(bool all) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     // Lines without a name are all at the front; they wait a little for the name.
-    if (!all && !pending_.empty() && !pending_.front().instance &&
+    if (!all && held_ < kWakeAt && !pending_.empty() && !pending_.front().instance &&
         Steady::now() - pending_.front().since < kWaitForName)
       return;
     taken.swap(pending_);
+    held_ = 0;
   }
   for (const Piece& piece : taken) Write(piece);
 }

@@ -1,6 +1,7 @@
 // The log file of the main window: one file per instance and day (see app/log_folder.h), written
 // in the background. Lines are kept in memory and written out in one piece at least once a
-// second, when the log is flushed (the end and the stop of a run) and when it is destroyed; each
+// second, when the log is flushed (the end and the stop of a run), when a megabyte or more is held
+// and when it is destroyed; each
 // piece is whole lines and is handed to the system in one write, so a reader or another writer
 // never sees part of a line. A crash loses at most the lines of the last second.
 //
@@ -34,7 +35,8 @@ class DayLog {
   DayLog& operator=(const DayLog&) = delete;
 
   // The instance's name (the window caption) from now on. Lines added before the first name
-  // wait for it for up to a second, so the start-up's first lines land in the instance's folder.
+  // wait for it for up to a second (while they are under a megabyte), so the start-up's first
+  // lines land in the instance's folder.
   void SetInstance(std::string_view name);
   // Adds `text` (whole lines) stamped at `at`.
   void Add(const LocalTime& at, std::string_view text);
@@ -53,6 +55,8 @@ class DayLog {
     Steady::time_point since;  // when its first line came
   };
 
+  // Adds the text to the held pieces (mu_ held); the bytes held now.
+  size_t Hold(const LocalTime& at, std::string_view text);
   void FlushLoop();
   void WriteOut(bool all);
   void Write(const Piece& piece);  // write_mu_ held
@@ -67,6 +71,7 @@ class DayLog {
   int64_t newest_day_ = INT64_MIN;  // the latest day of any line, as a day number
   LocalTime newest_;
   std::deque<Piece> pending_;
+  size_t held_ = 0;  // bytes of text in pending_
 
   std::mutex write_mu_;  // one writer of the file at a time, in order
   OwnFile out_;          // never through a link at the day file's name

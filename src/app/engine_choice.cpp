@@ -11,6 +11,18 @@ EngineChoice ReadEngineChoice(const std::filesystem::path& run_dir) {
              : EngineChoice::kPluginFirst;
 }
 
+int ReadFrameLimitMs(const std::filesystem::path& run_dir) {
+  const std::string text =
+      IniRead(run_dir / kSettingsFileName, kRecognitionSection, kFrameLimitKey);
+  if (text.empty() || text.size() > 5) return kDefaultFrameLimitMs;
+  int ms = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return kDefaultFrameLimitMs;
+    ms = ms * 10 + (c - '0');
+  }
+  return ms <= 60000 ? ms : kDefaultFrameLimitMs;
+}
+
 std::shared_ptr<Plugin> CreateRunEngine(EngineChoice choice,
                                         const std::function<std::shared_ptr<Plugin>()>& make_plugin,
                                         std::shared_ptr<Plugin> own,

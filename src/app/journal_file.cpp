@@ -10,6 +10,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 constexpr int64_t kDayMs = 24LL * 3600 * 1000;
+constexpr int64_t kHourMs = 3600LL * 1000;
 
 std::string_view KindName(ActivityKind kind) {
   switch (kind) {
@@ -116,7 +117,41 @@ void JournalFile::RunStarted(std::string_view why) {
   last_input_ = now;
   quiet_day_ = -1;
   dead_ = false;
+  counted_ = false;
+  hour_cost_ = run_cost_ = EngineCost{};
+  hour_from_ = run_from_ = now;
+  if (take_cost_) {
+    EngineCost before;  // what a bind before the run's start cost
+    take_cost_(before);
+  }
   Write(Line(*this, now, "run_start").With("why", why).Text(), now);
+}
+
+void JournalFile::SampleCost(int64_t now, bool run_ends) {
+  EngineCost c;
+  if (!take_cost_ || !take_cost_(c)) {
+    if (!run_ends || !counted_) return;
+  } else {
+    counted_ = true;
+    hour_cost_ += c;
+    run_cost_ += c;
+  }
+  if (!counted_) return;
+  if (run_ends || now / kHourMs != hour_from_ / kHourMs) {
+    WriteCost("hour", hour_from_, hour_cost_, now);
+    hour_cost_ = EngineCost{};
+    hour_from_ = run_ends ? now : now / kHourMs * kHourMs;
+  }
+  if (run_ends) WriteCost("run", run_from_, run_cost_, now);
+}
+
+void JournalFile::WriteCost(const char* scope, int64_t from, const EngineCost& c, int64_t now) {
+  Line line(*this, now, "cost");
+  line.With("scope", scope).With("from", JournalTime(from));
+  line.With("searches", c.searches).With("frames", c.frames);
+  line.With("capture_us", c.capture_us).With("capture_max_us", c.slowest_capture_us);
+  line.With("search_us", c.search_us).With("search_max_us", c.slowest_search_us);
+  Write(line.Text(), now);
 }
 
 void JournalFile::RunStopped(std::string_view why) {
@@ -124,6 +159,7 @@ void JournalFile::RunStopped(std::string_view why) {
   while (!open_.empty()) EndActivity(Ending::kStop);
   const int64_t now = clock_.NowLocalMs();
   Quiet(last_input_, now);
+  SampleCost(now, true);
   Write(Line(*this, now, "run_stop").With("why", why).Text(), now);
   running_ = false;
 }
@@ -155,6 +191,7 @@ void JournalFile::Input() {
   const int64_t now = clock_.NowLocalMs();
   Quiet(last_input_, now);
   last_input_ = now;
+  SampleCost(now, false);
 }
 
 void JournalFile::Watchdog(std::string_view action, std::string_view verb, const int (&region)[4],

@@ -14,6 +14,7 @@
 #include "app/log_folder.h"
 #include "core/clock.h"
 #include "core/own_file.h"
+#include "ports/ports.h"
 #include "script/journal.h"
 
 namespace qelvo {
@@ -44,6 +45,10 @@ class JournalFile : public Journal {
   void RunStopped(std::string_view why);
   // A click or key went out: ends a stretch without input.
   void Input();
+  // Where the run's engine cost comes from (the cost since the last call; false when the engine
+  // counts none). Asked at each input and at the run's end; a "cost" line is written for each
+  // clock hour of the run, and one for the whole run before its run_stop.
+  void set_engine_cost(std::function<bool(EngineCost&)> take) { take_cost_ = std::move(take); }
   // The watchdog acted: "handback" or "stop".
   void Watchdog(std::string_view action, std::string_view verb, const int (&region)[4],
                 std::string_view words, std::string_view evidence, int within_hour);
@@ -71,6 +76,10 @@ class JournalFile : public Journal {
   void Write(const std::string& json, int64_t now);
   void FlushBegins();
   void Quiet(int64_t from, int64_t to);
+  // Adds the cost since the last look; writes the hour's line when the hour has changed or the
+  // run ends.
+  void SampleCost(int64_t now, bool run_ends);
+  void WriteCost(const char* scope, int64_t from, const EngineCost& c, int64_t now);
 
   Clock& clock_;
   std::string instance_;
@@ -85,6 +94,10 @@ class JournalFile : public Journal {
   int64_t longest_quiet_ = 0;
   bool running_ = false;
   uint64_t bytes_ = 0;
+  std::function<bool(EngineCost&)> take_cost_;
+  bool counted_ = false;  // the engine told a cost in this run
+  EngineCost hour_cost_, run_cost_;
+  int64_t hour_from_ = 0, run_from_ = 0;
 };
 
 }  // namespace qelvo

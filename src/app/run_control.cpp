@@ -104,6 +104,10 @@ void RunControl::Launch(std::function<void(Script&)> body, const char* why) {
     JournalFile journal(clock, instance, [run_dir, instance](const LocalTime& day) {
       return JournalPath(run_dir, instance, day);
     });
+    journal.set_engine_cost([&table, window](EngineCost& c) {
+      const std::shared_ptr<Plugin> plugin = table.Get(window);
+      return plugin && plugin->TakeCost(c);
+    });
     LogTail tail(w, clock);
     RunWatch::Settings watch_settings;
     watch_settings.minutes = minutes;

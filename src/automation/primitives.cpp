@@ -1,5 +1,7 @@
 #include "automation/primitives.h"
 
+#include <stdexcept>
+
 namespace qelvo {
 
 std::shared_ptr<Plugin> Session::plugin() {
@@ -129,6 +131,14 @@ std::string EnumWindow(Session& s, int64_t parent, std::string_view title,
 
 void Delay(Session& s, int64_t ms) {
   if (SessionWatch* w = s.watch()) w->Wait();
+  // Our engine's frame is no longer what the window shows once the wait is over.
+  std::shared_ptr<Plugin> p;
+  try {
+    p = s.table().Get(s.window());
+  } catch (const std::out_of_range&) {
+    // No slot of that number: nothing holds a frame.
+  }
+  if (p) p->WaitBegins();
   s.clock().Sleep(ms, s.stop());
 }
 

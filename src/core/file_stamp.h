@@ -10,8 +10,8 @@ namespace qelvo {
 
 struct FileVersion {
   bool exists = false;
-  // The file's identity: device and inode on Linux (the volume serial and file index on Windows),
-  // so a file replaced by another of the same size and time still differs.
+  // The file's identity: device and inode on Linux (on Windows none: a look opens nothing, see
+  // file_stamp_win32.cpp), so a file replaced by another of the same size and time still differs.
   uint64_t device = 0, id = 0;
   uint64_t size = 0;
   // Last write and last change of the file, in nanoseconds since the epoch.

@@ -1,5 +1,7 @@
 #include "core/ini_cache.h"
 
+#include <time.h>
+
 #include <iterator>
 #include <unordered_map>
 
@@ -31,11 +33,28 @@ Registry& TheRegistry() {
   return *registry;
 }
 
+// The time of a read: every option read asks it, so the system's coarse clock where it has one
+// (a few milliseconds fine, a quarter of the cost), else the steady clock.
+std::chrono::steady_clock::time_point ReadTime() {
+#if defined(CLOCK_MONOTONIC_COARSE)
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
+#else
+  return std::chrono::steady_clock::now();
+#endif
+}
+
 }  // namespace
 
 std::string IniFile::Read(std::string_view section, std::string_view key,
                           std::string_view fallback) {
   std::lock_guard<std::mutex> lock(mu_);
+  const auto when = ReadTime();
+  if (loaded_ && when - looked_ < kIniRecheck) return Answer(section, key, fallback);
+  looked_ = when;
   const FileStamp now = StampFile(file_);
   // A copy taken while the file could still change unseen is not trusted: read again.
   if (!loaded_ || !stamp_.settled || !(now.version == stamp_.version)) {
@@ -44,6 +63,11 @@ std::string IniFile::Read(std::string_view section, std::string_view key,
     answers_.clear();
     loaded_ = true;
   }
+  return Answer(section, key, fallback);
+}
+
+std::string IniFile::Answer(std::string_view section, std::string_view key,
+                            std::string_view fallback) {
   auto sec = answers_.find(section);
   if (sec == answers_.end()) sec = answers_.emplace(std::string(section), Keys{}).first;
   auto found = sec->second.find(key);

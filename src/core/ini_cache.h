@@ -1,10 +1,12 @@
-// A parsed copy of each ini file read, kept while the file stays as it was. Every read stamps the
-// file (one stat, see core/file_stamp.h) and reads it again only when the stamp changed or the
-// copy was taken too soon after a change to be trusted; a rewrite by another program is thus seen
-// at the next read, even one of the same size within the same second. The answers to the keys
-// asked are kept with the copy, so a read of an unchanged file costs the stamp and a lookup.
+// A parsed copy of each ini file read, kept while the file stays as it was. A read looks at the
+// file (one stamp, see core/file_stamp.h) at most once every kIniRecheck of real time, per file,
+// and reads it again only when the stamp changed or the copy was taken too soon after a change to
+// be trusted; a rewrite by another program, even one of the same size within the same second, is
+// thus seen within kIniRecheck. A write by this program drops the copy at once. The answers to the
+// keys asked are kept with the copy, so most reads cost a lookup.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +18,10 @@
 #include "core/file_stamp.h"
 
 namespace qelvo {
+
+// How long a copy is trusted without looking at the file: no controller can tell a change seen
+// this soon from one seen at the next read.
+inline constexpr std::chrono::milliseconds kIniRecheck{100};
 
 class IniFile {
  public:
@@ -29,10 +35,13 @@ class IniFile {
 
  private:
   using Keys = std::map<std::string, std::optional<std::string>, std::less<>>;
+  // The answer from the copy as it is (mu_ held).
+  std::string Answer(std::string_view section, std::string_view key, std::string_view fallback);
 
   std::mutex mu_;
   const std::filesystem::path file_;
   bool loaded_ = false;
+  std::chrono::steady_clock::time_point looked_;  // when the file was last stamped
   FileStamp stamp_;   // of the file as it was read, taken before reading it
   std::string text_;  // its bytes (GBK); empty when missing or unreadable
   std::map<std::string, Keys, std::less<>> answers_;  // section -> key -> value, as asked

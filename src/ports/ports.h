@@ -43,6 +43,25 @@ namespace qelvo {
 // Coordinates are client pixels of the bound window. Search results are written to x and y, -1
 // and -1 when nothing matched. The real plugin is a COM object on Windows; the simulator answers
 // from a scene.
+// What a recognition engine of our own has cost a run: searches, the frames captured for them,
+// and the real time of each part in microseconds (the searching alone, without the capture).
+struct EngineCost {
+  int64_t searches = 0;
+  int64_t frames = 0;
+  int64_t capture_us = 0, slowest_capture_us = 0;
+  int64_t search_us = 0, slowest_search_us = 0;
+  bool operator==(const EngineCost&) const = default;
+  EngineCost& operator+=(const EngineCost& o) {
+    searches += o.searches;
+    frames += o.frames;
+    capture_us += o.capture_us;
+    search_us += o.search_us;
+    if (o.slowest_capture_us > slowest_capture_us) slowest_capture_us = o.slowest_capture_us;
+    if (o.slowest_search_us > slowest_search_us) slowest_search_us = o.slowest_search_us;
+    return *this;
+  }
+};
+
 class Plugin {
  public:
   virtual ~Plugin() = default;
@@ -76,6 +95,13 @@ class Plugin {
   virtual std::string EnumWindow(int64_t parent, const std::string& title,
                                  const std::string& class_name, int filter) = 0;
   virtual std::string Ver() = 0;
+
+  // The script is about to wait: what the window shows may change meanwhile. Only our own
+  // recognition engine keeps a frame from one search to the next; the others do nothing.
+  virtual void WaitBegins() {}
+  // The engine's cost since the last call; false for a plugin that does not count it (the
+  // outside plugin, the simulator).
+  virtual bool TakeCost(EngineCost& since_last) { return false; }
 
   // Writes the last frame the plugin looked at as a PNG file, for the watchdog's evidence. Only
   // our own recognition engine keeps frames; the others answer false.

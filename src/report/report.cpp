@@ -124,6 +124,24 @@ class Replay {
     } else if (event == "watchdog") {
       ++day.watchdog_actions;
       day.marks.push_back({t - Midnight(t), "watchdog", "看门狗·" + Str(j, "action")});
+    } else if (event == "cost" && Str(j, "scope") == "hour") {
+      // The hour lines add up to the day; the run's line repeats them.
+      int64_t from = 0;
+      if (!ParseTime(Str(j, "from"), from)) from = t;
+      Day& d = DayAt(from);
+      const auto num = [&j](const char* key) {
+        const auto v = j.find(key);
+        return v != j.end() && v->is_number_integer() ? v->get<int64_t>() : int64_t{0};
+      };
+      const int hour = static_cast<int>((from - Midnight(from)) / 3600000);
+      for (EngineCostSum* c : {&d.cost, &d.cost_by_hour[std::clamp(hour, 0, 23)]}) {
+        c->searches += num("searches");
+        c->frames += num("frames");
+        c->capture_us += num("capture_us");
+        c->search_us += num("search_us");
+        c->capture_max_us = std::max(c->capture_max_us, num("capture_max_us"));
+        c->search_max_us = std::max(c->search_max_us, num("search_max_us"));
+      }
     } else if (event == "quiet") {
       int64_t from = 0;
       const auto ms = j.find("ms");

@@ -27,6 +27,14 @@ struct Mark {
   std::string label;  // the boss, or the watchdog's action
 };
 
+// What our recognition engine cost: real time in microseconds.
+struct EngineCostSum {
+  int64_t searches = 0, frames = 0;
+  int64_t capture_us = 0, capture_max_us = 0;
+  int64_t search_us = 0, search_max_us = 0;
+  bool empty() const { return searches == 0 && frames == 0; }
+};
+
 struct Day {
   std::string instance;
   std::string date;    // YYYY-MM-DD
@@ -46,6 +54,9 @@ struct Day {
   std::string longest_quiet_from;  // HH:MM:SS
   std::vector<Band> bands;
   std::vector<Mark> marks;
+  // The engine's cost from the journal's hour lines: the day's and each clock hour's.
+  EngineCostSum cost;
+  EngineCostSum cost_by_hour[24];
 };
 
 struct Report {
@@ -76,6 +87,9 @@ class Builder {
 void WriteText(const Report& r, std::ostream& out);
 // One self-contained page: a timeline per instance and the same tables.
 void WriteHtml(const Report& r, std::ostream& out);
+
+// "识别 搜索 N 次  截图 M 帧  截图用时 … 毫秒（最慢 …）  搜索用时 … 毫秒（最慢 …）".
+std::string CostText(const EngineCostSum& c);
 
 // "H:MM:SS" of a duration.
 std::string Duration(int64_t ms);

@@ -80,9 +80,46 @@ std::string ClockText(int64_t ms_of_day) {
   return text;
 }
 
+// Beside the 24 hours, when the engine counted its cost: one bar per clock hour (its capture and
+// search time, to the scale of the instance's busiest hour) and the day's searches and frames.
+constexpr int kCostBar = 4, kCostWidth = 24 * kCostBar + 170;
+
+std::string MsText(int64_t us) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(us) / 1000.0);
+  return text;
+}
+
+void CostColumn(std::ostream& out, const Day& d, int x0, int y, int64_t busiest_us) {
+  out << "<rect class=\"lane\" x=\"" << x0 << "\" y=\"" << y << "\" width=\"" << 24 * kCostBar
+      << "\" height=\"" << kBandHeight << "\"/>";
+  for (int h = 0; h < 24; ++h) {
+    const EngineCostSum& c = d.cost_by_hour[h];
+    if (c.empty()) continue;
+    const int64_t us = c.capture_us + c.search_us;
+    const int bar =
+        busiest_us > 0 ? std::max<int>(1, static_cast<int>(us * kBandHeight / busiest_us)) : 1;
+    const std::string info =
+        ClockText(h * 3600000LL) + "–" + ClockText((h + 1) * 3600000LL) + "  " + CostText(c);
+    out << "<rect class=\"cost\" x=\"" << x0 + h * kCostBar << "\" y=\"" << y + kBandHeight - bar
+        << "\" width=\"" << kCostBar - 1 << "\" height=\"" << bar << "\" data-info=\""
+        << Escape(info) << "\"><title>" << Escape(info) << "</title></rect>";
+  }
+  out << "<text class=\"costs\" x=\"" << x0 + 24 * kCostBar + 6 << "\" y=\"" << y + kBandHeight - 5
+      << "\">搜索 " << d.cost.searches << " · 帧 " << d.cost.frames << " · "
+      << MsText(d.cost.capture_us + d.cost.search_us) << " 毫秒</text>\n";
+}
+
 void Timeline(std::ostream& out, const std::vector<const Day*>& days, int index) {
   const int height = kTop + static_cast<int>(days.size()) * kRowHeight + 6;
-  const int width = kLeft + kMinutes + 8;
+  int64_t busiest_us = 0;
+  bool costs = false;
+  for (const Day* d : days) {
+    costs = costs || !d->cost.empty();
+    for (const EngineCostSum& c : d->cost_by_hour)
+      busiest_us = std::max(busiest_us, c.capture_us + c.search_us);
+  }
+  const int width = kLeft + kMinutes + 8 + (costs ? kCostWidth : 0);
   out << "<svg class=\"timeline\" id=\"timeline-" << index << "\" viewBox=\"0 0 " << width << ' '
       << height << "\" preserveAspectRatio=\"xMinYMin meet\" role=\"img\">\n";
   for (int h = 0; h <= 24; h += 1) {
@@ -108,6 +145,7 @@ void Timeline(std::ostream& out, const std::vector<const Day*>& days, int index)
           << Escape(b.label) << "  " << ClockText(b.from) << "–" << ClockText(b.to)
           << "</title></rect>\n";
     }
+    if (costs) CostColumn(out, d, kLeft + kMinutes + 16, y, busiest_us);
     for (const Mark& m : d.marks) {
       const std::string x = X(m.at);
       const int top = y + kBandHeight + 1;
@@ -153,6 +191,18 @@ void Tables(std::ostream& out, const Day& d) {
   out << "<table class=\"counts\"><tbody>\n";
   for (const auto& [name, value] : counts)
     out << "<tr><th>" << name << "</th><td class=\"num\">" << value << "</td></tr>\n";
+  if (!d.cost.empty()) {
+    const EngineCostSum& c = d.cost;
+    const std::pair<const char*, std::string> cost[] = {
+        {"识别搜索", std::to_string(c.searches) + " 次"},
+        {"识别截图", std::to_string(c.frames) + " 帧"},
+        {"截图用时", MsText(c.capture_us) + " 毫秒（最慢 " + MsText(c.capture_max_us) + "）"},
+        {"搜索用时", MsText(c.search_us) + " 毫秒（最慢 " + MsText(c.search_max_us) + "）"},
+    };
+    for (const auto& [name, value] : cost)
+      out << "<tr class=\"cost\"><th>" << name << "</th><td class=\"num\">" << value
+          << "</td></tr>\n";
+  }
   out << "</tbody></table>\n</div></div>\n";
 }
 
@@ -173,6 +223,7 @@ section{background:#fff;border:1px solid #dde1e6;border-radius:6px;padding:10px 
 .boss,.swatch.boss{fill:#d64545;background:#d64545}
 .event,.swatch.event{fill:#e5962a;background:#e5962a}
 .farming,.swatch.farming{fill:#3f9e5a;background:#3f9e5a}
+.cost{fill:#6a4fb3}.costs{font-size:11px;fill:#3a424c}
 .mark.death{fill:#111}.mark.kill{fill:#a4161a}.mark.watchdog{fill:#c77700}
 .legend{display:flex;flex-wrap:wrap;gap:14px;margin:4px 0 6px;color:#3a424c;font-size:13px}
 .swatch{display:inline-block;width:11px;height:11px;border-radius:2px;margin-right:5px;

@@ -3,8 +3,10 @@
 // posted to the bound window, or nowhere). Templates and the dictionary come from Resources.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "ports/ports.h"
@@ -17,6 +19,10 @@ class FrameSource {
   virtual ~FrameSource() = default;
   // The window's pixels now; the view stays valid until the next call. False when there is none.
   virtual bool Capture(Frame& frame) = 0;
+  // Just the client pixels x1..x2, y1..y2 now (cut to the window), where the way the source
+  // captures allows a part alone; the frame's origin places it. The view stays valid until the
+  // next call. False when the source takes whole frames only: the caller captures the whole.
+  virtual bool CaptureRegion(int x1, int y1, int x2, int y2, Frame& frame) { return false; }
   // 1 when `hwnd` is bound from now on.
   virtual int Bind(int64_t hwnd) { return 1; }
   virtual void Unbind() {}
@@ -54,6 +60,14 @@ class VisionPlugin : public Plugin {
   Resources& resources() { return resources_; }
   std::function<void(const SearchNote&)> on_search;
 
+  // One frame serves every search until input is sent, a wait begins, the plugin is bound
+  // again or the frame is older than this (real time).
+  void set_frame_limit(std::chrono::milliseconds limit) { frame_limit_ = limit; }
+  // The cost since the last TakeCost; safe from any thread.
+  EngineCost cost() const;
+  bool TakeCost(EngineCost& since_last) override;
+  void WaitBegins() override { DropFrame(); }
+
   int BindWindow(int64_t hwnd, const std::string& display, const std::string& mouse,
                  const std::string& keyboard, int mode) override;
   int UnBindWindow() override;
@@ -88,7 +102,24 @@ class VisionPlugin : public Plugin {
   void Note(const char* verb, int x1, int y1, int x2, int y2, const std::string& what,
             const std::string& color, float similarity, std::string result);
 
+  // The frame for a search whose matches have their corner in x1..x2, y1..y2 and reach
+  // `reach_w` x `reach_h` pixels from it. Counts the capture.
+  bool FrameFor(int x1, int y1, int x2, int y2, int reach_w, int reach_h, Frame& frame);
+  // The frame held is no longer what the window shows.
+  void DropFrame();
+  // Counts one search, which searched a frame from `searching` on (none: it had nothing to
+  // look for, or no frame).
+  void CountSearch(std::chrono::steady_clock::time_point searching);
+
   std::shared_ptr<FrameSource> frames_;
+  std::chrono::milliseconds frame_limit_{100};
+  bool held_ = false;          // frame_ is a whole frame still fit to search
+  bool region_taken_ = false;  // since the last drop: the next capture takes the whole frame
+  std::chrono::steady_clock::time_point held_at_;
+  Frame frame_;
+  std::chrono::steady_clock::time_point search_start_;
+  mutable std::mutex cost_mu_;
+  EngineCost cost_;
   std::shared_ptr<InputSink> input_;
   Resources resources_;
   int px_ = 0, py_ = 0;  // the pointer

@@ -60,6 +60,25 @@ TEST(DayLog, LinesReachTheFileWithinAboutASecondWithoutAFlush) {
   EXPECT_EQ(ReadBytes(file), want);
 }
 
+// A run that logs faster than the flusher's beat (a simulated day: 44 MB in half a second) holds
+// a few megabytes at most, lines that wait for a name included: the rest is in the file already.
+TEST(DayLog, AFastRunHoldsOnlyAFewMegabytes) {
+  ScratchDir dir;
+  VirtualClock clock(FromLocalTime(2026, 12, 13, 9, 0, 0));
+  MainWindow w(dir.path(), clock);
+  const std::string line = std::string(998, 'x') + "\r\n";
+  constexpr size_t kLines = 40000;  // 40 MB
+  for (size_t i = 0; i < kLines; ++i) w.AppendRaw(line);
+  const fs::path file = w.log_folder() / "2026-12-13.log";
+  std::error_code ec;
+  const uintmax_t written = fs::file_size(file, ec);
+  EXPECT_FALSE(ec) << file;
+  // What is held, and what the flusher took and is writing: under 8 MiB each.
+  EXPECT_GE(written + (size_t{16} << 20), kLines * line.size());
+  w.FlushLog();
+  EXPECT_EQ(fs::file_size(file), kLines * line.size());
+}
+
 TEST(DayLog, StartUpLinesGoToTheFolderOfTheCaptionSetAfterThem) {
   ScratchDir dir;
   VirtualClock clock(FromLocalTime(2026, 12, 13, 9, 0, 0));

@@ -53,5 +53,20 @@ TEST(EngineChoiceTest, SettingPluginAndOwnEngineDecideTogether) {
   }
 }
 
+// The frame limit: a whole number of milliseconds from 0 to 60000, anything else the default.
+TEST(EngineChoiceTest, TheFrameLimitIsAWholeNumberOfMillisecondsOrTheDefault) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, 100}, {"", 100},   {"30", 30},   {"0", 0},     {"60000", 60000},
+      {"60001", 100}, {"-5", 100}, {"1.5", 100}, {"abc", 100}, {"99999999999", 100},
+      {" 40", 40},    {"40 ", 40},
+  };
+  for (const auto& [setting, want] : cases) {
+    test::ScratchDir dir;
+    if (setting)
+      IniWrite(dir.path() / "qelvo-pilot.ini", kRecognitionSection, kFrameLimitKey, setting);
+    EXPECT_EQ(ReadFrameLimitMs(dir.path()), want) << (setting ? setting : "(none)");
+  }
+}
+
 }  // namespace
 }  // namespace qelvo

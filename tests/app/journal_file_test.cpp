@@ -170,3 +170,84 @@ TEST_F(JournalFileTest, TheFileFollowsTheDay) {
 
 }  // namespace
 }  // namespace qelvo
+
+namespace qelvo {
+namespace {
+
+// The engine's cost: one line per clock hour of the run, the slowest of each hour its own, and
+// the run's totals before its run_stop; an engine that counts nothing leaves no cost line.
+TEST_F(JournalFileTest, TheEnginesCostIsWrittenPerHourAndPerRun) {
+  EngineCost next;
+  journal.set_engine_cost([&next](EngineCost& c) {
+    c = next;
+    next = EngineCost{};
+    return true;
+  });
+  clock.Advance(30 * 60 * 1000);  // 09:30
+  journal.RunStarted("start");
+  next = {10, 2, 800, 500, 100, 40};
+  clock.Advance(10 * 60 * 1000);
+  journal.Input();  // 09:40
+  next = {5, 1, 300, 300, 60, 20};
+  clock.Advance(25 * 60 * 1000);
+  journal.Input();  // 10:05: the 9 o'clock hour is written
+  next = {1, 1, 50, 50, 7, 7};
+  clock.Advance(60 * 1000);
+  journal.RunStopped("stop");  // 10:06
+  std::vector<Json> cost;
+  for (const Json& j : Lines())
+    if (j["event"] == "cost") cost.push_back(j);
+  ASSERT_EQ(cost.size(), 3u);
+  const Json want[] = {
+      {{"scope", "hour"},
+       {"from", "2026-12-14 09:30:00.000"},
+       {"searches", 15},
+       {"frames", 3},
+       {"capture_us", 1100},
+       {"capture_max_us", 500},
+       {"search_us", 160},
+       {"search_max_us", 40}},
+      {{"scope", "hour"},
+       {"from", "2026-12-14 10:00:00.000"},
+       {"searches", 1},
+       {"frames", 1},
+       {"capture_us", 50},
+       {"capture_max_us", 50},
+       {"search_us", 7},
+       {"search_max_us", 7}},
+      {{"scope", "run"},
+       {"from", "2026-12-14 09:30:00.000"},
+       {"searches", 16},
+       {"frames", 4},
+       {"capture_us", 1150},
+       {"capture_max_us", 500},
+       {"search_us", 167},
+       {"search_max_us", 40}},
+  };
+  const char* const times[] = {"2026-12-14 10:05:00.000", "2026-12-14 10:06:00.000",
+                               "2026-12-14 10:06:00.000"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(cost[i]["t"], times[i]) << i;
+    Json fields = cost[i];
+    fields.erase("t");
+    fields.erase("instance");
+    fields.erase("event");
+    EXPECT_EQ(fields, want[i]) << i;
+  }
+  EXPECT_EQ(Events().back(), "run_stop");
+
+  // The simulator's plugin counts nothing.
+  test::ScratchDir other;
+  JournalFile quiet(clock, "乙", [&other](const LocalTime&) { return other / "j.jsonl"; });
+  quiet.set_engine_cost([](EngineCost&) { return false; });
+  quiet.RunStarted("start");
+  clock.Advance(2 * 3600 * 1000);
+  quiet.Input();
+  quiet.RunStopped("stop");
+  std::ifstream in(other / "j.jsonl");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("cost"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qelvo

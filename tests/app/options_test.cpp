@@ -62,7 +62,7 @@ TEST_F(Options, FillWithNothingToAddLeavesTheSelectorAsItIs) {
     if (names)
       WritePz(dir, names);
     else
-      std::filesystem::remove(dir / "pz.ini");
+      test::RemoveFile(dir / "pz.ini");
     window.ComboClear();
     window.ComboAdd("旧");
     window.ComboAdd("旧二");
@@ -152,7 +152,7 @@ TEST_F(Options, EveryReadSeesTheSelectionAndTheFileAsTheyAreNow) {
   // The controller rewrites the profile in force.
   WriteBytes(dir / "\xe4\xb9\x99.ini", "[" GBK_RUN_CONFIG "]\r\na=1\r\n");
   EXPECT_TRUE(options.IsOn("a"));
-  std::filesystem::remove(dir / "\xe4\xb9\x99.ini");
+  test::RemoveFile(dir / "\xe4\xb9\x99.ini");
   EXPECT_FALSE(options.IsOn("a"));
 }
 

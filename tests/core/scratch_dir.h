@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ini_cache.h"
+
 namespace qelvo::test {
 
 class ScratchDir {
@@ -38,9 +40,27 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-inline void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
+// Writes as another program would, without telling this one: an ini file's copy sees it only at
+// its next look (within kIniRecheck).
+inline void WriteBytesUnseen(const std::filesystem::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Writes a fixture: the next read of it sees these bytes, as it would once kIniRecheck has passed
+// since another program wrote them.
+inline void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  ForgetCachedIniFile(file);
+}
+
+// Removes a fixture: the next read of it finds it gone.
+inline void RemoveFile(const std::filesystem::path& file) {
+  std::filesystem::remove(file);
+  ForgetCachedIniFile(file);
 }
 
 inline std::string ReadBytes(const std::filesystem::path& file) {

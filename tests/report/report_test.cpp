@@ -135,5 +135,59 @@ TEST(ReportTest, ThePageStandsAloneAndEscapesNames) {
   EXPECT_NE(text.str().find("最长无点击无按键 0:12:00（09:08:00 起）"), std::string::npos);
 }
 
+// Our engine's cost: the hour lines add up per day (the run's line repeats them and is not added
+// again), each hour keeps its own slowest; the text and the page show them, and a day without
+// them shows nothing of it.
+TEST(ReportTest, TheEnginesCostIsSummedPerDayAndHour) {
+  const char* kHour9 =
+      R"("event":"cost","scope":"hour","from":"2026-12-14 09:30:00.000","searches":4800,)"
+      R"("frames":200,"capture_us":900000,"capture_max_us":9000,"search_us":350000,)"
+      R"("search_max_us":800)";
+  const char* kHour10 =
+      R"("event":"cost","scope":"hour","from":"2026-12-14 10:00:00.000","searches":1200,)"
+      R"("frames":50,"capture_us":100000,"capture_max_us":12000,"search_us":50000,)"
+      R"("search_max_us":300)";
+  const char* kRun =
+      R"("event":"cost","scope":"run","from":"2026-12-14 09:30:00.000","searches":6000,)"
+      R"("frames":250,"capture_us":1000000,"capture_max_us":12000,"search_us":400000,)"
+      R"("search_max_us":800)";
+  const std::string journal =
+      L("2026-12-14 09:30:00.000", "甲", R"("event":"run_start","why":"start")") +
+      L("2026-12-14 10:00:05.000", "甲", kHour9) + L("2026-12-14 10:20:00.000", "甲", kHour10) +
+      L("2026-12-14 10:20:00.000", "甲", kRun) +
+      L("2026-12-14 10:20:00.000", "甲", R"("event":"run_stop","why":"stop")");
+  const Report r = Build({journal, kMorning});
+  ASSERT_EQ(r.days.size(), 1u);
+  const Day& d = r.days[0];
+  EXPECT_EQ(d.cost.searches, 6000);
+  EXPECT_EQ(d.cost.frames, 250);
+  EXPECT_EQ(d.cost.capture_us, 1000000);
+  EXPECT_EQ(d.cost.capture_max_us, 12000);
+  EXPECT_EQ(d.cost.search_us, 400000);
+  EXPECT_EQ(d.cost.search_max_us, 800);
+  EXPECT_EQ(d.cost_by_hour[9].searches, 4800);
+  EXPECT_EQ(d.cost_by_hour[9].capture_max_us, 9000);
+  EXPECT_EQ(d.cost_by_hour[10].frames, 50);
+  EXPECT_TRUE(d.cost_by_hour[11].empty());
+
+  std::ostringstream text;
+  WriteText(r, text);
+  EXPECT_NE(text.str().find("识别 搜索 6000 次  截图 250 帧  截图用时 1000.0 毫秒（最慢 12.0）  "
+                            "搜索用时 400.0 毫秒（最慢 0.8）"),
+            std::string::npos)
+      << text.str();
+  std::ostringstream page;
+  WriteHtml(r, page);
+  EXPECT_NE(page.str().find("09:00:00–10:00:00  识别 搜索 4800 次"), std::string::npos);
+  EXPECT_NE(page.str().find("搜索 6000 · 帧 250 · 1400.0 毫秒"), std::string::npos);
+
+  std::ostringstream plain_text, plain_page;
+  const Report plain = Build({kMorning});
+  WriteText(plain, plain_text);
+  WriteHtml(plain, plain_page);
+  EXPECT_EQ(plain_text.str().find("识别"), std::string::npos);
+  EXPECT_EQ(plain_page.str().find("class=\"cost"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qelvo::report

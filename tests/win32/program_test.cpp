@@ -553,7 +553,9 @@ TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
     EXPECT_TRUE(Contains(messages, "识别引擎：自带"));
     // The resource folder holds the pictures of this scene only: every other template the script
     // looks for is said to be missing, once, and simply found nowhere, as in the simulator.
-    std::erase_if(messages, [](const std::string& m) { return m.starts_with("图片无法读取："); });
+    std::erase_if(messages, [](const std::string& m) {
+      return m.starts_with("图片无法读取：") || m.starts_with("截图方式：");
+    });
     const std::string prepared = "等待搜索游戏。。。。时间可能长，请耐心等待。。";
     auto from = std::find(messages.begin(), messages.end(), prepared);
     ASSERT_NE(from, messages.end());

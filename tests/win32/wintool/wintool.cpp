@@ -273,9 +273,8 @@ int Capture(const wchar_t* out_path, int count) {
     for (int x = 0; x < frame.width; ++x) image.At(x, y) = frame.At(x, y);
   const std::filesystem::path out(out_path);
   std::ofstream(out, std::ios::binary) << qelvo::vision::EncodeBmp(image);
-  constexpr const char* kWays[] = {"none", "PrintWindow", "window-dc", "screen"};
   std::ofstream(std::filesystem::path(out_path + std::wstring(L".txt")))
-      << kWays[static_cast<int>(capture.last_way())] << ' '
+      << qelvo::CaptureWayName(capture.last_way()) << ' '
       << (end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart / std::max(count, 1)
       << '\n';
   return 0;
