@@ -20,6 +20,7 @@
 #include "login_command.h"
 #include "options_command.h"
 #include "report_command.h"
+#include "search_log.h"
 #include "sim_runner.h"
 #include "vision_commands.h"
 
@@ -122,6 +123,7 @@ int Sim(int argc, char** argv) {
   if (file.empty()) return Usage();
   const std::string shown = qelvo::sim::EscapeLine(file);
   RemoveRunDirectoriesOnSignal();
+  qelvo::sim::LogSearchesFromEnvironment();
   // The journal's instance is the scenario's name.
   settings.instance = std::filesystem::path(file).stem().string();
   try {
