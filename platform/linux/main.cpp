@@ -20,6 +20,7 @@
 #include "login_command.h"
 #include "options_command.h"
 #include "report_command.h"
+#include "resources_command.h"
 #include "search_log.h"
 #include "sim_runner.h"
 #include "vision_commands.h"
@@ -36,6 +37,8 @@ constexpr const char* kUsage =
     "       qelvo-pilot probe SCREENSHOT [--res DIR] [--dict FILE] [ROUTINE ARGS...]\n"
     "       qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD\n"
     "       qelvo-pilot dict list DICT\n"
+    "       qelvo-pilot pic add SCREENSHOT X Y W H NAME.bmp\n"
+    "       qelvo-pilot resources list | resources check DIR [--dict FILE]\n"
     "       qelvo-pilot --help | --version\n"
     "Each command takes --help.\n";
 
@@ -159,6 +162,8 @@ int main(int argc, char** argv) {
       {"options", qelvo::OptionsCommand},
       {"probe", qelvo::ProbeCommand},
       {"dict", qelvo::DictCommand},
+      {"pic", qelvo::PicCommand},
+      {"resources", qelvo::ResourcesCommand},
   };
   if (argc < 2) return Usage();
   const std::string first = argv[1];
@@ -173,7 +178,7 @@ int main(int argc, char** argv) {
   for (const auto& c : commands) {
     if (first != c.name) continue;
     if (argc >= 3 && (std::string(argv[2]) == "--help" || std::string(argv[2]) == "-h") &&
-        first != "options")
+        first != "options" && first != "resources")
       return CommandHelp(c.name);
     return c.run(argc, argv);
   }
