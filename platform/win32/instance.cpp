@@ -6,6 +6,7 @@
 #include "app/command_poll.h"
 #include "app/main_window.h"
 #include "app/options.h"
+#include "app/resource_check.h"
 #include "app/run_control.h"
 #include "app/startup.h"
 #include "automation/plugin_setup.h"
@@ -115,7 +116,12 @@ int RunInstance(HINSTANCE instance, const std::filesystem::path& run_dir) {
   WindowHost::Handlers handlers;
   WindowHost host(window, {});
   Platform platform(run_dir_text, host, setup);
-  platform.SetNotice([&window](std::string_view line) { window.AppendLog(line); });
+  // The templates and the dictionary the script needs, looked at once: a folder that lacks some
+  // gets one line at start-up, and our engine does not repeat it picture by picture.
+  const auto resources = std::make_shared<const ResourceFolderCheck>(
+      CheckResourceFolder(run_dir / kResourceFolderName));
+  platform.SetNotice(
+      WithoutListed(resources, [&window](std::string_view line) { window.AppendLog(line); }));
   std::unique_ptr<BrowserHost> browsers[2];
   WinProcesses processes([&host](int code) { host.Quit(code); });
   RunControl run(window, table, platform, options);
@@ -130,7 +136,11 @@ int RunInstance(HINSTANCE instance, const std::filesystem::path& run_dir) {
       },
       [&run] { run.StartScript(); },
   };
-  handlers.created = [&] { OnCreated(window, platform, steps); };
+  handlers.created = [&] {
+    OnCreated(window, platform, steps);
+    LogIncompleteResources(*resources, run_dir,
+                           [&window](std::string_view line) { window.AppendLog(line); });
+  };
   handlers.timer = [&] { OnLoopTimer(window, host, run); };
   handlers.destroying = [&] {
     for (auto& b : browsers)

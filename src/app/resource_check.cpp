@@ -43,6 +43,7 @@ ResourceFolderCheck CheckResourceFolder(const std::filesystem::path& folder,
     const std::string fault = PictureFault(folder / PathFromUtf8(r.name));
     if (fault.empty()) continue;
     ++c.missing_pictures;
+    c.missing_names.emplace(r.name);
     c.missing.push_back("缺少图片：" + std::string(r.name) + "（" + fault + "）");
   }
   std::set<std::string, std::less<>> glyphs;
@@ -84,6 +85,29 @@ std::string ReportIncompleteResources(const ResourceFolderCheck& check,
   line += written ? "，清单见 " + Utf8Of(list_file) : "，清单无法写到 " + Utf8Of(list_file);
   line += "；缺的图片和字都找不到，脚本照常运行";
   return line;
+}
+
+void LogIncompleteResources(const ResourceFolderCheck& check, const std::filesystem::path& run_dir,
+                            const std::function<void(std::string_view)>& log) {
+  const std::string line = ReportIncompleteResources(check, run_dir / kResourceFolderName,
+                                                     run_dir / PathFromUtf8(kMissingListName));
+  if (!line.empty()) log(line);
+}
+
+std::function<void(std::string_view)> WithoutListed(
+    std::shared_ptr<const ResourceFolderCheck> check,
+    std::function<void(std::string_view)> notice) {
+  return [check = std::move(check), notice = std::move(notice)](std::string_view line) {
+    constexpr std::string_view kPicture = "图片无法读取：";
+    constexpr std::string_view kDictionary = "字库无法读取：";
+    if (line.starts_with(kPicture)) {
+      std::string_view name = line.substr(kPicture.size());
+      name = name.substr(0, name.find("（"));
+      if (check->missing_names.count(name)) return;
+    }
+    if (line.starts_with(kDictionary) && !check->dictionary_fault.empty()) return;
+    if (notice) notice(line);
+  };
 }
 
 }  // namespace qelvo
