@@ -82,6 +82,8 @@ int RunInstance(const fs::path& dir, const sim::Scenario& scenario) {
         PlatformLogin(dir, instance, transport, hooks);
       },
       [&run] { run.StartScript(); },
+      // The headless instance has no engine of its own.
+      [&setup] { return setup.Explanation(false); },
   };
   // A write of the shared files that could not wait for their lock file says so in the log.
   SetIniNotice([&window](std::string_view line) { window.AppendLog(line); });

@@ -135,6 +135,8 @@ int RunInstance(HINSTANCE instance, const std::filesystem::path& run_dir) {
         PlatformLogin(run_dir, name, transport, hooks);
       },
       [&run] { run.StartScript(); },
+      // Our engine plays whenever the plugin cannot.
+      [&setup] { return setup.Explanation(true); },
   };
   handlers.created = [&] {
     OnCreated(window, platform, steps);

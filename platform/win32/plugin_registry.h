@@ -16,6 +16,10 @@ class WinPluginMachine : public PluginMachine {
   bool FileExists(const std::string& path) override;
   bool WriteNewFile(const std::string& path, std::span<const unsigned char> bytes) override;
   bool RunHiddenAndWait(const std::string& program, const std::string& command_line) override;
+  std::string LastWriteError() override { return last_write_error_; }
+
+ private:
+  std::string last_write_error_;
 };
 
 }  // namespace qelvo
