@@ -1,8 +1,13 @@
 #include "report_command.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/report.h"
@@ -31,6 +36,21 @@ int ReportCommand(int argc, char** argv) {
     std::cerr << "usage: qelvo-pilot report JOURNAL... [--html FILE]\n";
     return 2;
   }
+  // A directory is no journal; a journal named twice (by another path, a link) counts once.
+  namespace fs = std::filesystem;
+  std::vector<std::string> distinct;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& file : journals) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+      std::cerr << "report: " << file << " 是目录，不是运行记录（给出 .journal.jsonl 文件）\n";
+      return 2;
+    }
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
+    distinct.push_back(file);
+  }
+  journals = std::move(distinct);
   report::Builder builder;
   for (const std::string& file : journals) {
     std::ifstream in(file, std::ios::binary);

@@ -27,6 +27,15 @@ struct Mark {
   std::string label;  // the boss, or the watchdog's action
 };
 
+// How a run ended: the time of its run_stop line and its reason.
+struct RunEnd {
+  std::string at;   // HH:MM:SS
+  std::string why;  // the journal's word: returned, stop, watchdog, handback, limit
+};
+
+// The reason of a run's end in the player's words.
+std::string RunEndReason(const std::string& why);
+
 struct Day {
   std::string instance;
   std::string date;    // YYYY-MM-DD
@@ -46,6 +55,7 @@ struct Day {
   std::string longest_quiet_from;  // HH:MM:SS
   std::vector<Band> bands;
   std::vector<Mark> marks;
+  std::vector<RunEnd> run_ends;  // in time order
 };
 
 struct Report {

@@ -25,7 +25,10 @@ void WriteText(const Report& r, std::ostream& out) {
         << d.hand_backs << "  停止 " << d.stops << "  看门狗 " << d.watchdog_actions << "\n";
     out << "  最长无点击无按键 " << Duration(d.longest_quiet_ms);
     if (!d.longest_quiet_from.empty()) out << "（" << d.longest_quiet_from << " 起）";
-    out << "\n\n";
+    out << "\n";
+    for (const RunEnd& e : d.run_ends)
+      out << "  运行结束 " << e.at << "  " << RunEndReason(e.why) << "（" << e.why << "）\n";
+    out << "\n";
   }
   if (r.bad_lines > 0) out << "跳过 " << r.bad_lines << " 行不是运行记录的内容\n";
 }
