@@ -42,10 +42,15 @@ constexpr const char* kUsage =
     "       qelvo-pilot --help | --version\n"
     "Each command takes --help.\n";
 
+// A command line `sim` cannot take: its usage, in one line.
 int Usage() {
-  std::cerr << kUsage;
+  std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] [--pixels] [--journal FILE] "
+               "[--watchdog MINUTES] SCENARIO.json\n";
   return 2;
 }
+
+// The commands, for a line that names them.
+constexpr const char* kCommandNames = "sim report instance login options probe dict pic resources";
 
 // `qelvo-pilot NAME --help`: the usage lines of that command, on standard output.
 int CommandHelp(std::string_view name) {
@@ -165,7 +170,11 @@ int main(int argc, char** argv) {
       {"pic", qelvo::PicCommand},
       {"resources", qelvo::ResourcesCommand},
   };
-  if (argc < 2) return Usage();
+  if (argc < 2) {
+    std::cerr << "qelvo-pilot: a command is missing; the commands are: " << kCommandNames
+              << " (qelvo-pilot --help)\n";
+    return 2;
+  }
   const std::string first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
     std::cout << kUsage;
@@ -183,8 +192,6 @@ int main(int argc, char** argv) {
     return c.run(argc, argv);
   }
   std::cerr << "qelvo-pilot: unknown command \"" << qelvo::sim::EscapeLine(first)
-            << "\"; the commands are:";
-  for (const auto& c : commands) std::cerr << ' ' << c.name;
-  std::cerr << " (qelvo-pilot --help)\n";
+            << "\"; the commands are: " << kCommandNames << " (qelvo-pilot --help)\n";
   return 2;
 }

@@ -83,8 +83,8 @@ int ProbeUsage() {
 }
 
 int DictUsage() {
-  std::cerr << "usage: qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD\n"
-               "       qelvo-pilot dict list DICT\n";
+  std::cerr << "usage: qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD | dict list "
+               "DICT\n";
   return 2;
 }
 
@@ -241,12 +241,12 @@ int DictCommand(int argc, char** argv) {
   if (argc < 4) return DictUsage();
   const std::string verb = argv[2], file = argv[3];
   if (verb == "list" && argc == 4) {
-    std::string bytes;
-    if (!vision::ReadFileBytes(file, bytes)) {
-      std::cerr << file << ": cannot be read\n";
+    const FileRead read = ReadWholeFile(PathFromUtf8(file));
+    if (!read.ok()) {
+      std::cerr << file << ": cannot be read (" << read.reason << ")\n";
       return 2;
     }
-    const vision::DictionaryText d = vision::ParseDictionary(bytes);
+    const vision::DictionaryText d = vision::ParseDictionary(read.bytes);
     for (const std::string& f : d.faults) std::cerr << file << ": " << f << '\n';
     for (const vision::Glyph& g : d.glyphs) {
       std::cout << g.word << '\t' << g.width << 'x' << g.height << '\n';

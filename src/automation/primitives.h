@@ -122,8 +122,8 @@ std::string EnumWindow(Session& s, int64_t parent, std::string_view title,
                        std::string_view class_name, int filter);
 
 // Told of every search before it is made: the verb (HasText for HasText), the region, the
-// templates or words ("" for FindColor and Ocr), the colour or delta colour and the similarity. None by default; the tests
-// hold every search against the list of resources the script needs.
+// templates or words ("" for FindColor and Ocr), the colour or delta colour and the similarity.
+// None by default; the tests hold every search against the list of resources the script needs.
 using SearchHook = void (*)(std::string_view verb, Region r, std::string_view what,
                             std::string_view color, float similarity);
 void SetSearchHook(SearchHook hook);

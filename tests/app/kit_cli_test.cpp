@@ -201,6 +201,11 @@ TEST(KitCli, EachFailureOfTheToolsIsOneLineAndANonZeroStatus) {
        "WORD: \"😀\" has a character that GBK cannot hold"},
       {"resources frob", 2, "resources: expected list"},
       {"pic add " + shot + " 0 0 5 5 '" + d + "/x.png'", 2, d + "/x.png: a template's name"},
+      {"dict list '" + d + "'", 2, d + ": cannot be read (是目录"},
+      {"dict frob", 2, "usage: qelvo-pilot dict add "},
+      {"sim", 2, "usage: qelvo-pilot sim "},
+      {"", 2, "qelvo-pilot: a command is missing; the commands are: sim "},
+      {"report '" + d + "'", 2, "report: " + d + " 是目录"},
   };
   for (const auto& c : cases) {
     const test::ShellRun run = Tool(c.args + " 2>&1 >/dev/null");
