@@ -1,6 +1,7 @@
 // One libFuzzer target for the text that reaches us from outside: URLs and pages from the
-// operator's servers, the controller's ini files, and the template bitmaps and dictionary of the
-// resource directory. Besides the sanitizers' checks it asserts the properties the sign-in and
+// operator's servers, the controller's ini files, the template bitmaps and dictionary of the
+// resource directory, and any file as the one file reader takes it, with what it feeds: the ini
+// check of the start-up, the journals of the report (compressed or not). Besides the sanitizers' checks it asserts the properties the sign-in and
 // the searches rely on.
 #include <unistd.h>
 
@@ -10,8 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include <sstream>
+
+#include "core/file_read.h"
+#include "core/gzip.h"
 #include "core/ini.h"
+#include "core/ini_check.h"
 #include "core/text.h"
+#include "report/report.h"
 #include "vision/bmp.h"
 #include "vision/dictionary.h"
 #include "web/http_request.h"
@@ -115,6 +122,49 @@ void DictionaryHolds(std::string_view text) {
   for (const std::string& f : d.faults) Check(f.rfind("line ", 0) == 0, "faults name the line");
 }
 
+// The file reader on a file of the input's bytes, with a limit taken from the input: the whole file
+// exactly when it is within the limit; then what it feeds.
+void FileReadHolds(std::string_view bytes) {
+  static const ScratchIni scratch;
+  const std::string file = scratch.path + ".any";
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  const uint64_t limit = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) * 8u;
+  const qelvo::FileRead r = qelvo::ReadWholeFile(file, limit);
+  std::remove(file.c_str());
+  Check(r.ok() == (bytes.size() <= limit), "read exactly when within the limit");
+  Check(r.ok() ? r.bytes == bytes && r.reason.empty() : r.bytes.empty() && !r.reason.empty(),
+        "the whole file, or nothing and a reason");
+
+  const qelvo::IniCheck c = qelvo::CheckIniFile(qelvo::ReadWholeFile(file), "qbpz");
+  Check(c.fault != qelvo::IniCheck::Fault::kNone, "a removed file is refused");
+  qelvo::FileRead whole;
+  whole.bytes = std::string(bytes);
+  const qelvo::IniCheck check = qelvo::CheckIniFile(whole, "qbpz");
+  Check((check.fault == qelvo::IniCheck::Fault::kNone) == check.problem.empty(),
+        "a problem exactly when at fault");
+  if (check.fault == qelvo::IniCheck::Fault::kNone)
+    Check(bytes.find('\0') == std::string_view::npos && qelvo::IniHasSection(bytes, "qbpz"),
+          "a good file is text with its section");
+
+  // A journal, plain or compressed: the report reads and sums it whatever it holds.
+  std::string text(bytes);
+  if (qelvo::LooksGzipped(bytes)) {
+    std::string plain;
+    const qelvo::GunzipFault fault = qelvo::Gunzip(bytes, 1u << 20, plain);
+    Check(plain.size() <= (1u << 20), "within the limit");
+    Check(fault == qelvo::GunzipFault::kNone || plain.empty(), "nothing from broken data");
+    text = plain;
+  }
+  qelvo::report::Builder builder;
+  std::istringstream in(text);
+  builder.Read(in);
+  const qelvo::report::Report report = builder.Finish();
+  Check(report.bad_lines <= report.lines, "bad lines are lines");
+}
+
 }  // namespace
 
 // The first byte picks the check, the rest is the input: the text conversions behind the sign-in
@@ -122,7 +172,7 @@ void DictionaryHolds(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 6) {
+  switch (data[0] % 7) {
     case 0:
       SplitUrlHolds(input);
       break;
@@ -138,8 +188,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4:
       BmpHolds(input);
       break;
-    default:
+
+    case 5:
       DictionaryHolds(input);
+      break;
+    default:
+      FileReadHolds(input);
       break;
   }
   return 0;

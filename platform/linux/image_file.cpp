@@ -5,17 +5,22 @@
 #define STBI_FAILURE_USERMSG
 #include <stb/stb_image.h>
 
+#include "core/file_read.h"
 #include "vision/bmp.h"
-#include "vision/resources.h"
 
 namespace qelvo {
 
+std::string ReadFailure(const std::string& path, const FileRead& file, uint64_t limit) {
+  return path + ": " + FileFaultInEnglish(file.fault, limit);
+}
+
 bool LoadScreenshot(const std::string& path, vision::Image& image, std::string& error) {
-  std::string bytes;
-  if (!vision::ReadFileBytes(path, bytes)) {
-    error = path + ": cannot be read";
+  const FileRead file = ReadWholeFile(PathFromUtf8(path));
+  if (!file.ok()) {
+    error = ReadFailure(path, file, kFileSizeLimit);
     return false;
   }
+  const std::string& bytes = file.bytes;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
     vision::Decoded d = vision::DecodeBmp({data, bytes.size()});

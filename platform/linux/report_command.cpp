@@ -6,10 +6,14 @@
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/file_read.h"
+#include "core/gzip.h"
+#include "image_file.h"
 #include "report/report.h"
 
 namespace qelvo {
@@ -36,16 +40,11 @@ int ReportCommand(int argc, char** argv) {
     std::cerr << "usage: qelvo-pilot report JOURNAL... [--html FILE]\n";
     return 2;
   }
-  // A directory is no journal; a journal named twice (by another path, a link) counts once.
-  namespace fs = std::filesystem;
+  // A journal named twice (by another path, a link) counts once. (A directory is refused by the
+  // reading below.)
   std::vector<std::string> distinct;
   std::set<std::pair<dev_t, ino_t>> seen;
   for (const std::string& file : journals) {
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) {
-      std::cerr << "report: " << file << " 是目录，不是运行记录（给出 .journal.jsonl 文件）\n";
-      return 2;
-    }
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
     distinct.push_back(file);
@@ -53,11 +52,28 @@ int ReportCommand(int argc, char** argv) {
   journals = std::move(distinct);
   report::Builder builder;
   for (const std::string& file : journals) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      std::cerr << file << ": cannot be read\n";
+    FileRead read = ReadWholeFile(PathFromUtf8(file), kFileSizeLimit);
+    if (!read.ok()) {
+      std::cerr << ReadFailure(file, read, kFileSizeLimit) << '\n';
       return 2;
     }
+    // The journals of closed days are kept compressed.
+    std::string text = std::move(read.bytes);
+    if (LooksGzipped(text)) {
+      std::string plain;
+      const GunzipFault fault = Gunzip(text, kFileSizeLimit, plain);
+      if (fault != GunzipFault::kNone) {
+        std::cerr << file << ": "
+                  << (fault == GunzipFault::kTooLarge
+                          ? "larger than " + std::to_string(kFileSizeLimit >> 20) +
+                                " MiB uncompressed"
+                          : std::string("broken gzip data"))
+                  << '\n';
+        return 2;
+      }
+      text = std::move(plain);
+    }
+    std::istringstream in(std::move(text));
     builder.Read(in);
   }
   const report::Report r = builder.Finish();

@@ -166,8 +166,8 @@ void RunScenario(const Scenario& sc, const RunSettings& settings, std::ostream& 
   std::unique_ptr<JournalFile> journal;
   if (settings.journal) {
     const fs::path file = *settings.journal;
-    journal = std::make_unique<JournalFile>(clock, settings.instance,
-                                            [file](const LocalTime&) { return file; });
+    journal = std::make_unique<JournalFile>(
+        clock, settings.instance, [file](const LocalTime&) { return file; }, true);
   }
   LogTail tail(window, clock);
   const bool watched = journal || settings.watchdog_minutes > 0;

@@ -150,8 +150,14 @@ int ProbeCommand(int argc, char** argv) {
   auto plugin = std::make_shared<vision::VisionPlugin>(
       std::make_shared<StillFrame>(std::move(image)), nullptr,
       [](std::string_view line) { std::cerr << line << '\n'; });
-  plugin->SetPath(std::filesystem::absolute(res).string());
-  if (!dict.empty()) plugin->SetDict(0, std::filesystem::absolute(dict).string());
+  // Never throws: an empty folder is the current one.
+  auto absolute = [](const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path.empty() ? "." : path, ec);
+    return ec ? path : p.string();
+  };
+  plugin->SetPath(absolute(res));
+  if (!dict.empty()) plugin->SetDict(0, absolute(dict));
   int searches = 0;
   plugin->on_search = [&](const vision::SearchNote& n) {
     std::cout << n.verb << '\t' << n.x1 << ',' << n.y1 << ',' << n.x2 << ',' << n.y2 << '\t'
@@ -243,7 +249,7 @@ int DictCommand(int argc, char** argv) {
   if (verb == "list" && argc == 4) {
     const FileRead read = ReadWholeFile(PathFromUtf8(file));
     if (!read.ok()) {
-      std::cerr << file << ": cannot be read (" << read.reason << ")\n";
+      std::cerr << ReadFailure(file, read, kFileSizeLimit) << '\n';
       return 2;
     }
     const vision::DictionaryText d = vision::ParseDictionary(read.bytes);
@@ -292,7 +298,7 @@ int DictCommand(int argc, char** argv) {
   std::string separator;
   const FileRead before = ReadWholeFile(PathFromUtf8(file));
   if (!before.ok() && before.fault != FileFault::kMissing) {
-    std::cerr << file << ": cannot be added to (" << before.reason << ")\n";
+    std::cerr << ReadFailure(file, before, kFileSizeLimit) << '\n';
     return 1;
   }
   if (!before.bytes.empty() && before.bytes.back() != '\n') separator = "\r\n";

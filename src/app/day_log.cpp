@@ -35,7 +35,7 @@ DayLog::~DayLog() {
   flusher_.join();
   WriteOut(true);
   std::lock_guard<std::mutex> lock(write_mu_);
-  out_.close();
+  out_.Close();
   if (tidy_.joinable()) tidy_.join();
 }
 
@@ -102,13 +102,11 @@ void DayLog::Write(const Piece& piece) {
   const fs::path folder = InstanceLogDir(run_dir_, piece.instance.value_or(std::string()));
   const fs::path path = folder / DayLogName(piece.day);
   if (!out_.is_open() || path != out_path_) {
-    out_.close();
-    out_.clear();
+    out_.Close();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    // Unbuffered: each piece goes to the system in one write, after the lines already there.
-    out_.rdbuf()->pubsetbuf(nullptr, 0);
-    out_.open(path, std::ios::binary | std::ios::app);
+    // Each piece goes to the system in one write, after the lines already there.
+    out_ = OwnFile(path, OwnFile::Mode::kAppend);
     out_path_ = path;
     // The start of a day or of an instance's folder: old days go, closed days are compressed.
     if (folder != tidied_folder_ || piece.day_number != tidied_day_) {
@@ -117,16 +115,15 @@ void DayLog::Write(const Piece& piece) {
       StartTidy(folder, piece.day);
     }
   }
-  out_.write(piece.text.data(), static_cast<std::streamsize>(piece.text.size()));
-  out_.flush();
   // A file that failed is opened again for the next piece.
-  if (!out_) out_.close();
+  if (!out_.Write(piece.text)) out_.Close();
 }
 
 void DayLog::StartTidy(const fs::path& folder, const LocalTime& today) {
   if (tidy_.joinable()) tidy_.join();
-  tidy_ = std::thread(
-      [folder, today, run_dir = run_dir_] { TidyLogFolder(folder, today, LogKeepDays(run_dir)); });
+  tidy_ = std::thread([folder, today, run_dir = run_dir_] {
+    TidyLogFolder(folder, today, LogKeepDays(run_dir), EvidenceKeepDays(run_dir));
+  });
 }
 
 }  // namespace qelvo

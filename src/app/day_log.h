@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +22,7 @@
 #include <thread>
 
 #include "core/clock.h"
+#include "core/own_file.h"
 
 namespace qelvo {
 
@@ -69,7 +69,7 @@ class DayLog {
   std::deque<Piece> pending_;
 
   std::mutex write_mu_;  // one writer of the file at a time, in order
-  std::ofstream out_;
+  OwnFile out_;          // never through a link at the day file's name
   std::filesystem::path out_path_;
   std::filesystem::path tidied_folder_;
   int64_t tidied_day_ = INT64_MIN;

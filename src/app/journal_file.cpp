@@ -72,25 +72,30 @@ class JournalFile::Line {
   Json json_;
 };
 
-JournalFile::JournalFile(Clock& clock, std::string instance, PathForDay path_for_day)
-    : clock_(clock), instance_(std::move(instance)), path_for_day_(std::move(path_for_day)) {}
+JournalFile::JournalFile(Clock& clock, std::string instance, PathForDay path_for_day,
+                         bool named_by_user)
+    : clock_(clock),
+      instance_(std::move(instance)),
+      path_for_day_(std::move(path_for_day)),
+      named_by_user_(named_by_user) {}
 
 JournalFile::~JournalFile() = default;
 
 void JournalFile::Write(const std::string& json, int64_t now) {
   const fs::path path = path_for_day_(ToLocalTime(now));
   if (!path_ || *path_ != path || !out_.is_open()) {
-    out_.close();
+    out_.Close();
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    out_.clear();
-    out_.open(path, std::ios::binary | std::ios::app);
+    out_ =
+        OwnFile(path, named_by_user_ ? OwnFile::Mode::kAppendNamedByUser : OwnFile::Mode::kAppend);
     path_ = path;
   }
   // A journal that cannot be written must not stop the run: the line is lost, the run goes on.
-  if (!out_) return;
-  out_ << json << '\n';
-  out_.flush();
+  if (!out_.Write(json + '\n')) {
+    out_.Close();
+    return;
+  }
   bytes_ += json.size() + 1;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -14,6 +13,7 @@
 
 #include "app/log_folder.h"
 #include "core/clock.h"
+#include "core/own_file.h"
 #include "script/journal.h"
 
 namespace qelvo {
@@ -31,7 +31,11 @@ class JournalFile : public Journal {
   // Where the journal of a day goes; asked again whenever the day changes.
   using PathForDay = std::function<std::filesystem::path(const LocalTime& day)>;
 
-  JournalFile(Clock& clock, std::string instance, PathForDay path_for_day);
+  // `named_by_user`: the file is one a user named (the simulator's), appended to as any program
+  // would, links and devices included; otherwise it lies in the instance's log folder and is
+  // never reached through a link.
+  JournalFile(Clock& clock, std::string instance, PathForDay path_for_day,
+              bool named_by_user = false);
   ~JournalFile() override;
 
   // Run control: `why` says who started it or why it ended. A stop ends every activity still
@@ -71,7 +75,8 @@ class JournalFile : public Journal {
   Clock& clock_;
   std::string instance_;
   PathForDay path_for_day_;
-  std::ofstream out_;
+  bool named_by_user_ = false;
+  OwnFile out_;  // never through a link at the journal's name
   std::optional<std::filesystem::path> path_;
   std::vector<Open> open_;
   bool dead_ = false;

@@ -95,6 +95,7 @@ void RunControl::Launch(std::function<void(Script&)> body, const char* why) {
     RunWatch::Settings watch_settings;
     watch_settings.minutes = minutes;
     watch_settings.evidence_dir = InstanceLogDir(run_dir, instance) / "evidence";
+    watch_settings.evidence_keep_days = EvidenceKeepDays(run_dir);
     watch_settings.save_frame = [&table, window](const std::filesystem::path& png) {
       const std::shared_ptr<Plugin> plugin = table.Get(window);
       return plugin && plugin->SaveFrame(png.string());

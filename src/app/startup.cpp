@@ -1,8 +1,11 @@
 #include "app/startup.h"
 
 #include "app/command_poll.h"
+#include "app/log_folder.h"
 #include "app/options.h"
+#include "core/file_read.h"
 #include "core/ini.h"
+#include "core/ini_check.h"
 #include "core/text.h"
 #include "web/login.h"
 
@@ -22,6 +25,8 @@ constexpr const char* kAutomaticStart = "自动启动";
 constexpr const char* kProgressKey = "登录进度";
 constexpr const char* kProgressDone = "登陆完成";
 constexpr const char* kDllFileName = "\\dm.dll";
+
+constexpr const char* kOptionsSection = "运行配置";
 
 constexpr const char* kBrowserNames[3] = {"", "互联网浏览器1", "互联网浏览器2"};
 
@@ -54,6 +59,60 @@ void SelectProfileNamed(MainWindow& window, const std::string& name) {
   for (int i = 0; i < window.ComboCount(); ++i)
     if (window.ComboItem(i) == name) found = i;
   if (found >= 0) window.ComboSelect(found);
+}
+
+// "<file> 不是可用的 GBK ini 文件：<what>", when the file is there and is not one.
+bool SayIfUnusable(MainWindow& window, const std::string& file_name, const IniCheck& check,
+                   std::string_view then = {}) {
+  if (check.fault == IniCheck::Fault::kNone) return false;
+  window.AppendLog(file_name + " 不是可用的 GBK ini 文件：" + check.problem + std::string(then));
+  return true;
+}
+
+// One line for each of the controller's files that is missing or cannot be read as a GBK ini
+// file, and for an instance without a name, each saying what happens next. Nothing is said when
+// all is well. Returns false when "pz.ini" must not be written: its text is not GBK, and a GBK
+// line added to it would spoil it for the controller.
+bool SayWhatIsMissing(MainWindow& window, const std::string& instance) {
+  const fs::path& dir = window.run_dir();
+  bool profile_list_writable = true;
+  const FileRead list = ReadWholeFile(dir / kProfileListFile, kIniSizeLimit);
+  if (list.fault == FileFault::kMissing) {
+    window.AppendLog(std::string("找不到 ") + kProfileListFile +
+                     "：没有配置列表，也没有窗口名；本实例没有名字，日志写入 " + kLogsFolderName +
+                     "/" + kUnnamedInstance + "/，所有选项按未选处理");
+  } else {
+    const IniCheck check = CheckIniFile(list, kProfileListSection);
+    profile_list_writable = check.fault != IniCheck::Fault::kEncoding;
+    SayIfUnusable(window, kProfileListFile, check,
+                  profile_list_writable ? "" : std::string("；不写回 ") + kProgressKey);
+    if (instance.empty())
+      window.AppendLog(std::string(kProfileListFile) + " 没有窗口名（[" + kProfileListSection +
+                       "] " + kInstanceNameKey + "）：本实例没有名字，日志写入 " + kLogsFolderName +
+                       "/" + kUnnamedInstance + "/");
+    if (window.ComboCount() == 0)
+      window.AppendLog(std::string(kProfileListFile) + " 没有配置列表（[" + kProfileListSection +
+                       "] name）：没有可选的配置，所有选项按未选处理");
+  }
+
+  const FileRead commands = ReadWholeFile(dir / kCommandFile, kIniSizeLimit);
+  if (commands.fault != FileFault::kMissing) {
+    IniCheck check = CheckIniFile(commands, instance);
+    // An instance without a name has no section of its own to look for.
+    if (instance.empty() && check.fault == IniCheck::Fault::kNoSection) check = {};
+    SayIfUnusable(window, kCommandFile, check);
+  }
+
+  if (window.ComboCount() > 0) {
+    const fs::path profile = ProfileOptions(window).ProfilePath();
+    const std::string name = window.SelectedProfile() + ".ini";
+    const FileRead read = ReadWholeFile(profile, kIniSizeLimit);
+    if (read.fault == FileFault::kMissing)
+      window.AppendLog("找不到配置文件 " + name + "：所有选项按未选处理");
+    else
+      SayIfUnusable(window, name, CheckIniFile(read, kOptionsSection));
+  }
+  return profile_list_writable;
 }
 
 }  // namespace
@@ -93,10 +152,12 @@ void OnCreated(MainWindow& window, StartupPlatform& platform, const StartupSteps
                      "\" 不能作为 zh.ini 的节名: 命令只执行一次, 不回写");
 
   SelectProfileNamed(window, IniRead(command_file, instance, kProfileKey));
+  const bool profile_list_writable = SayWhatIsMissing(window, instance);
 
   const bool automatic = IniRead(command_file, instance, kStartModeKey) == kAutomaticStart;
   if (automatic) steps.sign_in(instance);
-  IniWrite(profile_list, kProfileListSection, kProgressKey, kProgressDone);
+  if (profile_list_writable)
+    IniWrite(profile_list, kProfileListSection, kProgressKey, kProgressDone);
   window.SetTimerInterval(kLoopTimerMs);
   if (automatic) steps.start_script();
 }

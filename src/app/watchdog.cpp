@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 
 #include "app/main_window.h"
 #include "core/ini.h"
+#include "core/own_file.h"
 
 namespace qelvo {
 namespace {
@@ -103,13 +103,25 @@ std::string RunWatch::SaveEvidence(int64_t now) {
   const std::string stamp = Stamp(now);
   std::error_code ec;
   fs::create_directories(settings_.evidence_dir, ec);
+  // A link in place of the folder would take the evidence elsewhere: none is kept then.
+  if (fs::symlink_status(settings_.evidence_dir, ec).type() != fs::file_type::directory)
+    return std::string(kEvidenceFolderName) + "/" + stamp;
   const fs::path base = settings_.evidence_dir / stamp;
-  std::ofstream out(fs::path(base).concat(".log"), std::ios::binary | std::ios::trunc);
+  const fs::path lines = fs::path(base).concat(".log");
+  // A file of this stamp from before goes; a link under its name is removed, never followed.
+  fs::remove(lines, ec);
+  OwnFile out(lines, OwnFile::Mode::kCreateNew);
   if (tail_) {
-    for (const std::string& line : tail_->Lines()) out << line << '\n';
+    std::string text;
+    for (const std::string& line : tail_->Lines()) text += line + '\n';
+    out.Write(text);
   }
+  out.Close();
   if (settings_.save_frame) settings_.save_frame(fs::path(base).concat(".png"));
-  return "evidence/" + stamp;
+  // A run stuck for days keeps only the newest evidence.
+  PruneEvidence(settings_.evidence_dir, ToLocalTime(now), settings_.evidence_keep_days,
+                kEvidenceMaxBytes, stamp);
+  return std::string(kEvidenceFolderName) + "/" + stamp;
 }
 
 void RunWatch::Act(int64_t now) {

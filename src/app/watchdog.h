@@ -20,7 +20,6 @@
 namespace qelvo {
 
 // The settings key: section [看门狗] of the settings file, its minutes (0 turns it off).
-inline constexpr const char* kWatchdogSection = "看门狗";
 inline constexpr const char* kWatchdogMinutesKey = "分钟";
 inline constexpr int kWatchdogDefaultMinutes = 10;
 // The minutes set in `settings_file`; the default when the file or key is missing or not a
@@ -48,6 +47,7 @@ class RunWatch : public SessionWatch {
   struct Settings {
     int minutes = 0;  // 0: no watchdog, only the journal's quiet stretches
     std::filesystem::path evidence_dir;
+    int evidence_keep_days = kDefaultEvidenceKeepDays;  // EvidenceKeepDays (app/log_folder.h)
     // Writes the last frame as PNG to the path; false when the plugin cannot.
     std::function<bool(const std::filesystem::path&)> save_frame;
   };

@@ -34,6 +34,15 @@ struct FileRead {
 // file that grows past the limit while it is read is refused too.
 FileRead ReadWholeFile(const std::filesystem::path& file, uint64_t limit = kFileSizeLimit);
 
+// The same fault in the English of the command-line tools' messages: "cannot be read", "not a
+// regular file", "larger than 64 MiB".
+std::string FileFaultInEnglish(FileFault fault, uint64_t limit);
+
+// For the readers of each system: a refusal with its reason, and the reason of a file over
+// `limit` ("超过 64 MiB 的大小限制", or bytes under one MiB).
+FileRead RefusedRead(FileFault fault, std::string reason);
+std::string TooLargeReason(uint64_t limit);
+
 // A UTF-8 path, as every path of the program is inside (a narrow path on Windows would be read in
 // the ANSI code page, and our file names are Chinese).
 std::filesystem::path PathFromUtf8(std::string_view utf8);

@@ -10,19 +10,15 @@ namespace qelvo {
 
 namespace {
 
-std::string MiB(uint64_t limit) { return std::to_string(limit >> 20) + " MiB"; }
-
 FileRead Fault(FileFault fault, std::string reason) {
-  FileRead r;
-  r.fault = fault;
-  r.reason = std::move(reason);
-  return r;
+  return RefusedRead(fault, std::move(reason));
 }
 
 FileRead NotAFile(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return Fault(FileFault::kNotAFile, "是目录，不是文件");
   if (S_ISFIFO(st.st_mode)) return Fault(FileFault::kNotAFile, "是管道，不是文件");
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return Fault(FileFault::kNotAFile, "是设备，不是文件");
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    return Fault(FileFault::kNotAFile, "是设备，不是文件");
   return Fault(FileFault::kNotAFile, "不是普通文件");
 }
 
@@ -44,7 +40,7 @@ FileRead ReadWholeFile(const std::filesystem::path& file, uint64_t limit) {
   if (::fstat(fd, &st) != 0) return Fault(FileFault::kUnreadable, "无法读取");
   if (!S_ISREG(st.st_mode)) return NotAFile(st);
   if (static_cast<uint64_t>(st.st_size) > limit) {
-    return Fault(FileFault::kTooLarge, "超过 " + MiB(limit) + " 的大小限制");
+    return Fault(FileFault::kTooLarge, TooLargeReason(limit));
   }
   FileRead r;
   r.bytes.reserve(static_cast<size_t>(st.st_size));
@@ -57,7 +53,7 @@ FileRead ReadWholeFile(const std::filesystem::path& file, uint64_t limit) {
     }
     if (n == 0) break;
     if (r.bytes.size() + static_cast<uint64_t>(n) > limit) {
-      return Fault(FileFault::kTooLarge, "超过 " + MiB(limit) + " 的大小限制");
+      return Fault(FileFault::kTooLarge, TooLargeReason(limit));
     }
     r.bytes.append(buffer, static_cast<size_t>(n));
   }

@@ -6,13 +6,8 @@ namespace qelvo {
 
 namespace {
 
-std::string MiB(uint64_t limit) { return std::to_string(limit >> 20) + " MiB"; }
-
 FileRead Fault(FileFault fault, std::string reason) {
-  FileRead r;
-  r.fault = fault;
-  r.reason = std::move(reason);
-  return r;
+  return RefusedRead(fault, std::move(reason));
 }
 
 }  // namespace
@@ -20,9 +15,9 @@ FileRead Fault(FileFault fault, std::string reason) {
 FileRead ReadWholeFile(const std::filesystem::path& file, uint64_t limit) {
   // FILE_FLAG_BACKUP_SEMANTICS opens a directory too, so it is told apart from a file we may not
   // read; the other writers of the file (the controller) may keep it open meanwhile.
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(
+      file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
@@ -44,7 +39,7 @@ FileRead ReadWholeFile(const std::filesystem::path& file, uint64_t limit) {
     return Fault(FileFault::kNotAFile, "是目录，不是文件");
   }
   const uint64_t size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  if (size > limit) return Fault(FileFault::kTooLarge, "超过 " + MiB(limit) + " 的大小限制");
+  if (size > limit) return Fault(FileFault::kTooLarge, TooLargeReason(limit));
   FileRead r;
   r.bytes.reserve(static_cast<size_t>(size));
   char buffer[65536];
@@ -55,7 +50,7 @@ FileRead ReadWholeFile(const std::filesystem::path& file, uint64_t limit) {
     }
     if (n == 0) break;
     if (r.bytes.size() + n > limit) {
-      return Fault(FileFault::kTooLarge, "超过 " + MiB(limit) + " 的大小限制");
+      return Fault(FileFault::kTooLarge, TooLargeReason(limit));
     }
     r.bytes.append(buffer, n);
   }

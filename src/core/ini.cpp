@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/file_lock.h"
+#include "core/file_read.h"
 #include "core/file_stamp.h"
 #include "core/ini_cache.h"
 #include "core/text.h"
@@ -42,11 +43,12 @@ bool EqualsGbkNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The file's bytes; a missing file is empty. False when the file is there but is no file we may
+// rewrite (a directory, a device, over the size limit, unreadable): writing it anew would lose it.
 bool ReadBytes(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  FileRead r = ReadWholeFile(file, kIniSizeLimit);
+  out = std::move(r.bytes);
+  return r.ok() || r.fault == FileFault::kMissing;
 }
 
 // One line of the file, as raw bytes without its line break.
@@ -145,7 +147,9 @@ bool HasLineBreak(std::string_view s) {
 constexpr int kLockWaitMs = 2000;
 
 // What identifies one version of a file: a write by anyone gives a new one.
-FileVersion StampOf(const fs::path& file) { return StampFile(file).version; }
+FileVersion StampOf(const fs::path& file) {
+  return StampFile(file).version;
+}
 
 std::mutex notice_mu;
 std::function<void(std::string_view)> notice;
@@ -179,6 +183,15 @@ std::optional<std::string> IniFindInText(std::string_view text, std::string_view
     }
   }
   return std::nullopt;
+}
+
+bool IniHasSection(std::string_view text, std::string_view section) {
+  const std::string want_section = Utf8ToGbk(TrimBlanks(section));
+  for (const Line& l : SplitLines(text)) {
+    const Parsed p = ParseLine(text.substr(l.begin, l.end - l.begin));
+    if (p.kind == Kind::kSection && EqualsGbkNoCase(p.name, want_section)) return true;
+  }
+  return false;
 }
 
 std::string IniRead(const fs::path& file, std::string_view section, std::string_view key,
@@ -226,7 +239,7 @@ bool IniWrite(const fs::path& file, std::string_view section, std::string_view k
   for (int attempt = 1;; ++attempt) {
     FileVersion read_stamp = StampOf(file);
     std::string text;
-    ReadBytes(file, text);  // a missing file is written anew
+    if (!ReadBytes(file, text)) return false;  // a missing file is written anew
     if (StampOf(file) != read_stamp && attempt < kAttempts) continue;
     const std::string out = WithEntry(text, want_section, want_key, gbk_value);
 

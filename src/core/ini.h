@@ -22,6 +22,9 @@ std::string IniRead(const std::filesystem::path& file, std::string_view section,
 std::optional<std::string> IniFindInText(std::string_view text, std::string_view section,
                                          std::string_view key);
 
+// Whether the ini file's bytes (GBK) hold a header of `section`, by the rules of IniRead.
+bool IniHasSection(std::string_view text, std::string_view section);
+
 // Writes `key` = `value` in `section`: the value is replaced in place, or the key is appended at
 // the end of its section, or a new section is appended at the end of the file. Every other line
 // stays as it was. The file is replaced atomically. Returns false, writing nothing, when a name or

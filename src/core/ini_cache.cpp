@@ -1,9 +1,9 @@
 #include "core/ini_cache.h"
 
-#include <fstream>
 #include <iterator>
 #include <unordered_map>
 
+#include "core/file_read.h"
 #include "core/ini.h"
 
 namespace qelvo {
@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 // many copies, those nobody holds are dropped.
 constexpr size_t kMaxCopies = 64;
 
+// The file's bytes; empty when it is missing or is refused (core/file_read.h): such a file reads as
+// one without any key.
 std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ReadWholeFile(file, kIniSizeLimit).bytes;
 }
 
 struct Registry {

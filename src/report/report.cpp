@@ -77,6 +77,8 @@ std::string Label(BandKind kind, const std::string& name, const std::string& fam
   return kHubLabel;
 }
 
+constexpr int64_t kLongestSilenceMs = 2 * kDayMs;
+
 // Replays the events of one instance in time order.
 class Replay {
  public:
@@ -153,6 +155,10 @@ class Replay {
 
   void Attribute(int64_t from, int64_t to) {
     if (!running_) return;
+    // A running run writes a line every day at least (its quiet stretches are cut at midnight);
+    // a longer silence is a program that ended without its stop line, not time of the run. It
+    // also keeps two lines years apart from making a day for every day between them.
+    if (to - from > kLongestSilenceMs) return;
     const BandKind kind = stack_.empty() ? BandKind::kHub : stack_.back().kind;
     const std::string& label = stack_.empty() ? std::string(kHubLabel) : stack_.back().label;
     while (from < to) {

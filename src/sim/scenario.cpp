@@ -1,11 +1,10 @@
 #include "sim/scenario.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
+#include "core/file_read.h"
 #include "script/script.h"
 
 namespace qelvo::sim {
@@ -178,28 +177,9 @@ std::string EscapeLine(std::string_view text) {
 }
 
 std::string ReadScenarioFile(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) throw ScenarioError("cannot be read");
-  if (!fs::is_regular_file(status)) throw ScenarioError("not a regular file");
-  const uintmax_t size = fs::file_size(path, ec);
-  if (ec) throw ScenarioError("cannot be read");
-  const std::string too_large =
-      "larger than " + std::to_string(kMaxScenarioBytes / (1024 * 1024)) + " MiB";
-  if (size > kMaxScenarioBytes) throw ScenarioError(too_large);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScenarioError("cannot be read");
-  // The file may have grown since: read one byte past the limit at most.
-  std::string text;
-  char chunk[64 * 1024];
-  while (in && text.size() <= kMaxScenarioBytes) {
-    in.read(chunk, sizeof chunk);
-    text.append(chunk, static_cast<size_t>(in.gcount()));
-  }
-  if (in.bad()) throw ScenarioError("cannot be read");
-  if (text.size() > kMaxScenarioBytes) throw ScenarioError(too_large);
-  return text;
+  FileRead file = ReadWholeFile(PathFromUtf8(path), kMaxScenarioBytes);
+  if (!file.ok()) throw ScenarioError(FileFaultInEnglish(file.fault, kMaxScenarioBytes));
+  return std::move(file.bytes);
 }
 
 Scenario ParseScenario(const std::string& text) {

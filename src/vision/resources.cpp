@@ -1,24 +1,10 @@
 #include "vision/resources.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
+#include "core/file_read.h"
 #include "vision/bmp.h"
 #include "vision/dictionary.h"
 
 namespace qelvo::vision {
-
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
-  // The path is UTF-8 on every system (a narrow path on Windows would be read in the ANSI code
-  // page, and template names are Chinese).
-  std::ifstream in(std::filesystem::path(
-                       std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size())),
-                   std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 void Resources::SetPath(std::string directory) {
   if (!directory.empty() && directory.back() != '\\' && directory.back() != '/') directory += '/';
@@ -47,10 +33,12 @@ const Template* Resources::Pic(std::string_view name) {
   auto it = pics_.find(name);
   if (it != pics_.end()) return it->second.get();
   std::unique_ptr<Template> t;
-  std::string bytes;
-  if (!ReadFileBytes(PathOf(name), bytes)) {
-    Say("图片无法读取：" + std::string(name) + "（missing or unreadable）");
+  // The path is UTF-8 on every system (template names are Chinese).
+  const FileRead file = ReadWholeFile(PathFromUtf8(PathOf(name)));
+  if (!file.ok()) {
+    Say("图片无法读取：" + std::string(name) + "（" + file.reason + "）");
   } else {
+    const std::string& bytes = file.bytes;
     Decoded d = DecodeBmp({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (!d.ok())
       Say("图片无法使用：" + std::string(name) + "（" + d.error + "）");
@@ -64,12 +52,12 @@ const std::vector<Glyph>& Resources::Dictionary() {
   if (dict_loaded_) return dictionary_;
   dict_loaded_ = true;
   if (dict_file_.empty()) return dictionary_;
-  std::string bytes;
-  if (!ReadFileBytes(PathOf(dict_file_), bytes)) {
-    Say("字库无法读取：" + dict_file_ + "（missing or unreadable）");
+  const FileRead file = ReadWholeFile(PathFromUtf8(PathOf(dict_file_)));
+  if (!file.ok()) {
+    Say("字库无法读取：" + dict_file_ + "（" + file.reason + "）");
     return dictionary_;
   }
-  DictionaryText d = ParseDictionary(bytes);
+  DictionaryText d = ParseDictionary(file.bytes);
   if (!d.faults.empty())
     Say("字库有 " + std::to_string(d.faults.size()) + " 行无法使用：" + dict_file_ + "（" +
         d.faults.front() + "）");

@@ -1,5 +1,6 @@
 // The template bitmaps and the dictionary of a run, each read once and kept. A file that is
-// missing or broken is said once through `notice` and then simply matches nothing.
+// missing, broken or no file at all (a directory, a pipe, a huge file: core/file_read.h) is said
+// once through `notice`, with the reason, and then simply matches nothing.
 #pragma once
 
 #include <functional>
@@ -48,8 +49,5 @@ class Resources {
   std::map<std::string, std::vector<const Glyph*>, std::less<>> by_word_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> pics_;  // null: unusable
 };
-
-// Reads a whole file; false when it cannot be read.
-bool ReadFileBytes(const std::string& path, std::string& bytes);
 
 }  // namespace qelvo::vision

@@ -136,21 +136,22 @@ RedirectStep CheckRedirect(std::string_view from_url, std::string_view to_url) {
   return step;
 }
 
+std::string UrlRefusal(std::string_view url) {
+  const UrlParts parts = SplitUrl(url);
+  if (HasBlankOrControl(url)) return "the URL holds a blank or a control character";
+  if (parts.host.empty()) return "the URL names no host";
+  if (!IsPlainHost(parts.host)) return "the URL's host is no plain name or address";
+  if (parts.port == 0) return "the URL's port is no number from 1 to 65535";
+  return {};
+}
+
 HttpReply HttpRequest(Transport& transport, std::string_view url, bool no_redirect,
                       const RequestLimits& limits, std::string_view referer) {
   HttpGet get;
   get.url = std::string(url);
   get.parts = SplitUrl(url);
   HttpReply refused;
-  if (HasBlankOrControl(url)) {
-    refused.error = "the URL holds a blank or a control character";
-  } else if (get.parts.host.empty()) {
-    refused.error = "the URL names no host";
-  } else if (!IsPlainHost(get.parts.host)) {
-    refused.error = "the URL's host is no plain name or address";
-  } else if (get.parts.port == 0) {
-    refused.error = "the URL's port is no number from 1 to 65535";
-  }
+  refused.error = UrlRefusal(url);
   if (!refused.error.empty()) {
     refused.failure = HttpFailure::kOther;
     return refused;

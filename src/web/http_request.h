@@ -41,9 +41,13 @@ struct RedirectStep {
 };
 RedirectStep CheckRedirect(std::string_view from_url, std::string_view to_url);
 
-// GET `url` with the sign-in's fixed headers and user agent. A URL with no host, a bad port,
-// a host that is no plain name or address, or a blank or control byte anywhere is not sent at all:
-// the reply is empty with a reason. The Referer is `referer`, or the URL itself when that is empty.
+// Why `url` is not to be sent: no host, a bad port, a host that is no plain name or address, or a
+// blank or control byte anywhere. Empty when it may be sent.
+std::string UrlRefusal(std::string_view url);
+
+// GET `url` with the sign-in's fixed headers and user agent. A URL that UrlRefusal refuses is not
+// sent at all: the reply is empty with its reason. The Referer is `referer`, or the URL itself when
+// that is empty.
 HttpReply HttpRequest(Transport& transport, std::string_view url, bool no_redirect,
                       const RequestLimits& limits = {}, std::string_view referer = {});
 

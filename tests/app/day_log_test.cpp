@@ -202,6 +202,110 @@ TEST(DayLog, StartUpDeletesOldDaysAndCompressesClosedOnes) {
   }
 }
 
+// Links in the instance's folder, under the names the log uses, pointing outside it: nothing
+// outside is written, read into the folder or removed, whatever the links' names.
+TEST(DayLog, TheTidyingAndTheLogNeverReachThroughALink) {
+  ScratchDir dir, outside;
+  const fs::path folder = dir / "logs" / "w1";
+  fs::create_directories(folder);
+  const std::string secret = "outside, not ours\n";
+  const std::vector<std::string> links = {
+      "2026-12-13.log.gz.tmp",  // where an older tidying wrote its compression
+      "2026-12-12.log.gz",      // a closed day's compression, to be added to
+      "2026-12-11.log",         // a closed day to compress
+      "2026-12-11.journal.jsonl",
+      "2026-12-14.log",  // today's log
+  };
+  for (const std::string& name : links) {
+    WriteBytes(outside / name, secret);
+    fs::create_symlink(outside / name, folder / name);
+  }
+  WriteBytes(folder / "2026-12-13.log", "yesterday\r\n");
+  WriteBytes(folder / "2026-12-12.log", "two days ago\r\n");
+  // The evidence folder a link to a folder outside holding a file of an evidence's name.
+  fs::create_directory(outside / "evidence");
+  WriteBytes(outside / "evidence" / "2000-01-01_00-00-00.log", secret);
+  fs::create_directory_symlink(outside / "evidence", folder / "evidence");
+  VirtualClock clock(FromLocalTime(2026, 12, 14, 8, 0, 0));
+  {
+    MainWindow w(dir.path(), clock);
+    w.SetCaption("w1");
+    w.AppendLog("今天");
+  }
+  for (const std::string& name : links) {
+    EXPECT_EQ(ReadBytes(outside / name), secret) << name;
+    EXPECT_TRUE(fs::is_symlink(folder / name)) << name << " is a link left alone";
+  }
+  // Yesterday is compressed beside the link, under a temporary name of its own.
+  EXPECT_EQ(Gunzip(folder / "2026-12-13.log.gz"), "yesterday\r\n");
+  EXPECT_FALSE(fs::exists(folder / "2026-12-13.log"));
+  // The day whose compression is a link stays as it is.
+  EXPECT_EQ(ReadBytes(folder / "2026-12-12.log"), "two days ago\r\n");
+  for (const std::string& name : Names(folder)) {
+    if (name != "2026-12-13.log.gz.tmp") {
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+  }
+  std::set<std::string> outside_names(links.begin(), links.end());
+  outside_names.insert("evidence");
+  EXPECT_EQ(Names(outside.path()), outside_names);
+  EXPECT_EQ(ReadBytes(outside / "evidence" / "2000-01-01_00-00-00.log"), secret);
+}
+
+// Journals are kept as long as the logs and compressed as they are; the watchdog's evidence for
+// its own number of days and up to its size, the oldest going first.
+TEST(DayLog, JournalsAndEvidenceExpireByTheirDays) {
+  ScratchDir dir;
+  const fs::path folder = dir / "logs" / "w1";
+  const fs::path evidence = folder / "evidence";
+  fs::create_directories(evidence);
+  ASSERT_TRUE(IniWrite(dir / "qelvo-pilot.ini", "看门狗", "证据天数", "2"));
+  for (const char* name : {"2000-01-01.journal.jsonl", "2026-12-05.journal.jsonl.gz",
+                           "2026-12-06.journal.jsonl", "2026-12-12.journal.jsonl",
+                           "2026-12-13.journal.jsonl", "2026-12-12.journal.jsonl.gz.77-0.tmp"})
+    WriteBytes(folder / name, std::string("{\"day\":\"") + name + "\"}\n");
+  for (const char* name :
+       {"2026-12-10_08-00-00.log", "2026-12-10_08-00-00.png", "2026-12-11_09-30-00.log",
+        "2026-12-12_23-59-59.png", "2026-12-13_07-00-00.log", "notes.txt"})
+    WriteBytes(evidence / name, "e");
+  VirtualClock clock(FromLocalTime(2026, 12, 13, 8, 0, 0));
+  {
+    MainWindow w(dir.path(), clock);
+    w.SetCaption("w1");
+    w.AppendLog("今天");
+  }
+  EXPECT_EQ(Names(folder),
+            (std::set<std::string>{"2026-12-06.journal.jsonl.gz", "2026-12-12.journal.jsonl.gz",
+                                   "2026-12-12.journal.jsonl.gz.77-0.tmp",
+                                   "2026-12-13.journal.jsonl", "2026-12-13.log", "evidence"}));
+  EXPECT_EQ(Gunzip(folder / "2026-12-12.journal.jsonl.gz"),
+            "{\"day\":\"2026-12-12.journal.jsonl\"}\n");
+  EXPECT_EQ(Names(evidence),
+            (std::set<std::string>{"2026-12-11_09-30-00.log", "2026-12-12_23-59-59.png",
+                                   "2026-12-13_07-00-00.log", "notes.txt"}));
+}
+
+TEST(DayLog, EvidenceOverItsSizeLosesTheOldestFirstButNeverTheNewest) {
+  ScratchDir dir;
+  const std::vector<std::string> names = {"2026-12-13_01-00-00.png", "2026-12-13_02-00-00.png",
+                                          "2026-12-13_03-00-00.log", "2026-12-13_03-00-00.png"};
+  for (const std::string& name : names) {
+    WriteBytes(dir / name, "");
+    fs::resize_file(dir / name, 20'000'000);  // sparse
+  }
+  const LocalTime today = ToLocalTime(FromLocalTime(2026, 12, 13, 8, 0, 0));
+  PruneEvidence(dir.path(), today, 7);
+  // 80 MB: the two oldest go, 40 MB are left.
+  EXPECT_EQ(Names(dir.path()),
+            (std::set<std::string>{"2026-12-13_03-00-00.log", "2026-12-13_03-00-00.png"}));
+  // The evidence just written stays even when it alone is over the size.
+  PruneEvidence(dir.path(), today, 7, 1000, "2026-12-13_03-00-00");
+  EXPECT_EQ(Names(dir.path()),
+            (std::set<std::string>{"2026-12-13_03-00-00.log", "2026-12-13_03-00-00.png"}));
+  PruneEvidence(dir.path(), today, 7, 1000);
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
+
 // Instances started from one folder, as separate processes writing at once: every line of each
 // reaches its own instance's file whole and in order. Two of them carry the same name and so
 // share a file, which still holds every line of both, none split by the other's.

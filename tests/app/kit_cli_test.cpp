@@ -196,16 +196,16 @@ TEST(KitCli, EachFailureOfTheToolsIsOneLineAndANonZeroStatus) {
   } cases[] = {
       {"probe x.png Foo", 2, "probe: unknown routine \"Foo\"; the routines are: MainLoop "},
       {"dict add /dev/full " + shot + " 0 0 20 10 1e0007-ff00ff 一", 1,
-       "/dev/full: cannot be added to ("},
+       "/dev/full: not a regular file"},
       {"dict add '" + d + "/d.txt' " + shot + " 0 0 20 10 1e0007-ff00ff 😀", 2,
        "WORD: \"😀\" has a character that GBK cannot hold"},
       {"resources frob", 2, "resources: expected list"},
       {"pic add " + shot + " 0 0 5 5 '" + d + "/x.png'", 2, d + "/x.png: a template's name"},
-      {"dict list '" + d + "'", 2, d + ": cannot be read (是目录"},
+      {"dict list '" + d + "'", 2, d + ": not a regular file"},
       {"dict frob", 2, "usage: qelvo-pilot dict add "},
       {"sim", 2, "usage: qelvo-pilot sim "},
       {"", 2, "qelvo-pilot: a command is missing; the commands are: sim "},
-      {"report '" + d + "'", 2, "report: " + d + " 是目录"},
+      {"report '" + d + "'", 2, d + ": not a regular file"},
   };
   for (const auto& c : cases) {
     const test::ShellRun run = Tool(c.args + " 2>&1 >/dev/null");

@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -23,6 +25,9 @@ class Startup : public ::testing::Test {
  protected:
   Startup() {
     WriteGbkIni(rig.pz(), kPzList);
+    // Every listed profile is there: a start-up with all its files in place says nothing of them.
+    for (const char* profile : {"甲", "乙", "丙"})
+      WriteGbkIni(rig.dir / (std::string(profile) + ".ini"), "[运行配置]\n");
     WriteGbkIni(rig.dir / kSettingsFileName,
                 std::string("[") + kServerSection + "]\n" + kSiteHostKey + "=games.example\n");
     steps.prepare_plugin = [this](const std::string& path) {
@@ -157,6 +162,104 @@ TEST_F(Startup, MissingFilesGiveAnEmptyNameAndManualMode) {
   for (const std::string& line : rig.trace) EXPECT_NE(line.rfind("navigate", 0), 0u) << line;
   EXPECT_EQ(IniRead(rig.pz(), "qbpz", "登录进度"), "登陆完成");
   EXPECT_EQ(rig.window.timer_interval(), kLoopTimerMs);
+}
+
+// Each of the controller's files that is missing or no GBK ini file, and a missing name, get one
+// line saying what is wrong and what happens next; a file that is not GBK text is left as it was.
+TEST(StartupLines, SayWhatIsMissingOrUnreadableOnceEach) {
+  namespace fs = std::filesystem;
+  const std::string utf16 = std::string("\xFF\xFE[\0q\0b\0p\0z\0]\0", 14);
+  using Make = std::function<void(AppRig&)>;
+  auto pz = [](std::string bytes) -> Make {
+    return [bytes](AppRig& r) { WriteBytes(r.pz(), bytes); };
+  };
+  auto gbk = [](fs::path (*where)(AppRig&), std::string text) -> Make {
+    return [where, text](AppRig& r) { WriteGbkIni(where(r), text); };
+  };
+  auto profile_file = [](AppRig& r) { return r.dir / "甲.ini"; };
+  auto zh_file = [](AppRig& r) { return r.zh(); };
+  const std::string good_pz = "[qbpz]\nname=甲\n当前窗口=w1\n";
+  const std::string no_name =
+      "pz.ini 没有窗口名（[qbpz] 当前窗口）：本实例没有名字，日志写入 logs/unnamed/";
+  const std::string no_list =
+      "pz.ini 没有配置列表（[qbpz] name）：没有可选的配置，所有选项按未选处理";
+  const std::string bad = " 不是可用的 GBK ini 文件：";
+  struct Case {
+    const char* what;
+    std::vector<Make> make;  // after the good files are written
+    std::vector<std::string> lines;
+    bool pz_kept = false;  // pz.ini stays byte for byte (no progress written into it)
+  };
+  const std::vector<Case> cases = {
+      {"all well", {}, {}},
+      {"no pz.ini",
+       {[](AppRig& r) { fs::remove(r.pz()); }},
+       {"找不到 pz.ini：没有配置列表，也没有窗口名；本实例没有名字，日志写入 logs/unnamed/，"
+        "所有选项按未选处理"}},
+      {"no name", {gbk([](AppRig& r) { return r.pz(); }, "[qbpz]\nname=甲\n")}, {no_name}},
+      {"no list", {gbk([](AppRig& r) { return r.pz(); }, "[qbpz]\n当前窗口=w1\n")}, {no_list}},
+      {"pz.ini a directory",
+       {[](AppRig& r) {
+         fs::remove(r.pz());
+         fs::create_directory(r.pz());
+       }},
+       {"pz.ini" + bad + "是目录，不是文件", no_name, no_list}},
+      {"pz.ini UTF-16",
+       {pz(utf16)},
+       {"pz.ini" + bad + "是 UTF-16 编码（文件头 FF FE），不是 GBK；不写回 登录进度", no_name,
+        no_list},
+       true},
+      {"pz.ini with NUL",
+       {pz(Utf8ToGbk("[qbpz]\r\nname=甲\r\n当前窗口=w1\r\n") + std::string(1, '\0'))},
+       {"pz.ini" + bad + "含有 NUL 字节（第 31 个字节），不是 GBK 文本；不写回 登录进度"},
+       true},
+      {"pz.ini over 16 MiB",
+       {[](AppRig& r) { fs::resize_file(r.pz(), (16u << 20) + 1); }},
+       {"pz.ini" + bad + "超过 16 MiB 的大小限制", no_name, no_list},
+       true},
+      {"pz.ini junk",
+       {pz("\x81\x82junk=1\r\n")},
+       {"pz.ini" + bad + "没有 [qbpz] 节", no_name, no_list}},
+      {"zh.ini without the instance's section",
+       {gbk(zh_file, "[w2]\n启动方式=手动\n")},
+       {"zh.ini" + bad + "没有 [w1] 节"}},
+      {"zh.ini a pipe",
+       {[](AppRig& r) {
+         fs::remove(r.zh());
+         ASSERT_EQ(::mkfifo(r.zh().c_str(), 0600), 0);
+       }},
+       {"zh.ini" + bad + "是管道，不是文件"}},
+      {"no profile",
+       {[](AppRig& r) { fs::remove(r.dir / "甲.ini"); }},
+       {"找不到配置文件 甲.ini：所有选项按未选处理"}},
+      {"profile without its section",
+       {gbk(profile_file, "[其他]\n选择框_主线任务=1\n")},
+       {"甲.ini" + bad + "没有 [运行配置] 节"}},
+      {"profile UTF-16",
+       {[&](AppRig& r) { WriteBytes(r.dir / "甲.ini", utf16); }},
+       {"甲.ini" + bad + "是 UTF-16 编码（文件头 FF FE），不是 GBK"}},
+  };
+  for (const Case& c : cases) {
+    AppRig r;
+    WriteGbkIni(r.pz(), good_pz);
+    WriteGbkIni(r.zh(), "[w1]\n配置=甲\n启动方式=手动\n");
+    WriteGbkIni(r.dir / "甲.ini", "[运行配置]\n选择框_主线任务=1\n");
+    for (const Make& make : c.make) make(r);
+    const bool pz_is_file = fs::is_regular_file(r.pz());
+    const std::string pz_before = pz_is_file ? test::ReadBytes(r.pz()) : "";
+    StartupSteps steps{[](const std::string&) { return std::string("v"); },
+                       [](const std::string&) {}, [] {}};
+    OnCreated(r.window, r, steps);
+    std::vector<std::string> lines;
+    for (const std::string& t : r.trace)
+      if (t.rfind("log ", 0) == 0) lines.push_back(t.substr(4));
+    EXPECT_EQ(lines, c.lines) << c.what;
+    if (c.pz_kept) {
+      EXPECT_EQ(test::ReadBytes(r.pz()), pz_before) << c.what;
+    }
+    // The start-up went on: the loop timer polls the command file.
+    EXPECT_EQ(r.window.timer_interval(), kLoopTimerMs) << c.what;
+  }
 }
 
 TEST_F(Startup, ANewWindowOpensInTheOtherBrowser) {

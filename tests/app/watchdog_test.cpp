@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,52 @@ TEST_F(WatchdogTest, ActionsMoreThanAnHourApartOnlyHandBack) {
     EXPECT_THROW(watch.Wait(), HandBackSignal) << i;
   }
   EXPECT_FALSE(watch.stopped_run());
+}
+
+// A run the watchdog keeps handing back for days: its evidence stays within its days and size.
+TEST_F(WatchdogTest, EvidenceOfAStuckRunStaysWithinItsDaysAndSize) {
+  RunWatch::Settings settings;
+  settings.minutes = 25;
+  settings.evidence_dir = dir / "evidence";
+  settings.evidence_keep_days = 1;
+  settings.save_frame = [](const std::filesystem::path& png) {
+    test::WriteBytes(png, "png");
+    std::filesystem::resize_file(png, 1'000'000);  // sparse
+    return true;
+  };
+  RunWatch watch(clock, tail, nullptr, &tail, settings);
+  watch.Input();
+  std::string newest;
+  for (int i = 0; i < 10 * 24 * 2; ++i) {  // ten days
+    Pass(31 * 60 * 1000);
+    EXPECT_THROW(watch.Wait(), HandBackSignal);
+    newest = log.lines.back().substr(log.lines.back().find("evidence/") + 9, 19);
+  }
+  uint64_t bytes = 0;
+  std::set<std::string> days;
+  bool newest_kept = false;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "evidence")) {
+    bytes += e.file_size();
+    const std::string name = e.path().filename().string();
+    days.insert(name.substr(0, 10));
+    newest_kept = newest_kept || name == newest + ".png";
+  }
+  EXPECT_LE(bytes, kEvidenceMaxBytes);
+  EXPECT_GT(bytes, kEvidenceMaxBytes - 1'100'000);
+  EXPECT_TRUE(newest_kept) << newest;
+  // At most today and yesterday (by the run's clock); here the size keeps less.
+  EXPECT_EQ(days, (std::set<std::string>{"2026-12-24", "2026-12-25"}));
+  EXPECT_EQ(newest.substr(0, 10), "2026-12-25");
+}
+
+TEST(WatchdogSettingsTest, EvidenceDaysFromTheSettingsFile) {
+  test::ScratchDir dir;
+  EXPECT_EQ(EvidenceKeepDays(dir.path()), 7);  // no file
+  for (const auto& [value, days] : std::vector<std::pair<std::string, int>>{
+           {"0", 0}, {"30", 30}, {"", 7}, {"x", 7}, {"-1", 7}}) {
+    ASSERT_TRUE(IniWrite(dir / "qelvo-pilot.ini", "看门狗", "证据天数", value));
+    EXPECT_EQ(EvidenceKeepDays(dir.path()), days) << value;
+  }
 }
 
 // The time counts from the start of the run: a run that never clicks is seen too.

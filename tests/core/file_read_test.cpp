@@ -35,7 +35,7 @@ TEST(FileReadTest, RefusesWhatIsNotAFileWithAReason) {
       {dir / "鼠标.bmp", kFileSizeLimit, FileFault::kNotAFile, "是目录，不是文件"},
       {dir / "pipe.txt", kFileSizeLimit, FileFault::kNotAFile, "是管道，不是文件"},
       {"/dev/zero", kFileSizeLimit, FileFault::kNotAFile, "是设备，不是文件"},
-      {dir / "big.ini", 1000, FileFault::kTooLarge, "超过 0 MiB 的大小限制"},
+      {dir / "big.ini", 1000, FileFault::kTooLarge, "超过 1000 字节 的大小限制"},
       {dir / "big.ini", 1u << 20, FileFault::kNone, ""},
   };
   for (const Case& c : cases) {

@@ -101,6 +101,19 @@ TEST(ReportTest, DaysSplitAtMidnightInstancesApartFilesInAnyOrderAndJunkSkipped)
   EXPECT_EQ(d15.bands.front().from, 0);
 }
 
+// A run whose journal ends without its stop line (the program was killed) and goes on years
+// later: the silence is no run time, and no day is made for the days between.
+TEST(ReportTest, ASilenceOfDaysIsNoRunTime) {
+  const Report r =
+      Build({L("2026-12-14 23:00:00.000", "甲", R"("event":"run_start","why":"start")") +
+             L("2026-12-15 01:00:00.000", "甲", R"("event":"handback")") +
+             L("9121-12-13 09:00:00.000", "甲", R"("event":"handback")")});
+  ASSERT_EQ(r.days.size(), 3u);
+  EXPECT_EQ(r.days[0].run_ms, 3600 * 1000);
+  EXPECT_EQ(r.days[1].run_ms, 3600 * 1000);
+  EXPECT_EQ(r.days[2].run_ms, 0);
+}
+
 TEST(ReportTest, ThePageStandsAloneAndEscapesNames) {
   const Report r = Build(
       {kMorning + L("2026-12-14 10:00:00.000", "<b>&x", R"("event":"run_start","why":"start")") +

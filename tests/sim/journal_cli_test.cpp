@@ -36,6 +36,21 @@ std::vector<std::string> Split(const std::string& text) {
   return out;
 }
 
+// The simulator's journal is a file the user names: a link to it or a device will do.
+TEST(JournalCliTest, TheJournalGoesWhereTheUserSaysThroughALinkOrToADevice) {
+  test::ScratchDir dir;
+  const fs::path real = dir / "real.jsonl";
+  fs::create_symlink(real, dir / "link.jsonl");
+  const Ran linked = Command("sim --journal '" + (dir / "link.jsonl").string() + "' '" +
+                             Example("farming.json") + "' >/dev/null");
+  EXPECT_EQ(linked.status, 0) << linked.out;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.jsonl"));
+  EXPECT_NE(test::ReadBytes(real).find("\"event\":\"run_start\""), std::string::npos);
+  const Ran out = Command("sim --journal /dev/stdout '" + Example("farming.json") + "'");
+  EXPECT_EQ(out.status, 0);
+  EXPECT_NE(out.out.find("\"event\":\"run_stop\""), std::string::npos);
+}
+
 TEST(JournalCliTest, AJournalChangesNoTraceByteAndFollowsTheRun) {
   test::ScratchDir dir;
   for (const char* example : {"farming.json", "popups.json"}) {
@@ -130,7 +145,7 @@ TEST(JournalCliTest, BadArgumentsAreRefused) {
   // A directory is refused in one line.
   const Ran dir = Command("report .");
   EXPECT_EQ(dir.status, 2);
-  EXPECT_EQ(dir.out, "report: . 是目录，不是运行记录（给出 .journal.jsonl 文件）\n");
+  EXPECT_EQ(dir.out, ".: not a regular file\n");
 }
 
 }  // namespace
