@@ -147,6 +147,16 @@ TEST(ControllerDoc, TheWorkedExamplePlaysThroughAHeadlessInstance) {
           << "got \"" << IniRead(dir / file, section, key) << "\"";
     }
   }
+  // No resource folder there: one line says so, with the counts and the list's path.
+  const std::string log = ReadText(out);
+  size_t resource_lines = 0;
+  for (size_t at = log.find("资源目录 "); at != std::string::npos;
+       at = log.find("资源目录 ", at + 1))
+    ++resource_lines;
+  EXPECT_EQ(resource_lines, 1u);
+  EXPECT_NE(log.find(" 不全：缺 "), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "缺少的资源.txt"));
+
   // zh.ini as the page says it reads afterwards.
   std::istringstream after(example.after);
   std::string line, section;
