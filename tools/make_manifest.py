@@ -140,19 +140,42 @@ def main():
                 if (kind, n) in uses:
                     uses[(kind, n)].add((region, colour, "1.00"))
 
-    # The routines: the files naming it in a literal, as an entry of a list.
+    # The routines: where a literal names it as an entry of a list, the file and the function (or
+    # the table) around it: "bosses/border_kill:KillBorderBoss". The definitions of a file are its
+    # lines that start in the first column (the code is formatted so).
+    definition = re.compile(
+        r"^(?!return\b|namespace\b|using\b|template\b|typedef\b)"
+        r"(?:(?:struct|class|enum(?:\s+class)?)\s+([A-Za-z_]\w*)"
+        r"|[A-Za-z_][\w:<>,\s\*&]*?\b([A-Za-z_]\w*)\s*(?:\(|(?:\[[^\]]*\])?\s*=))",
+        re.M)
+    defs = {}
+    for stem, text in sources.items():
+        defs[stem] = [(m.start(), m.group(1) or m.group(2)) for m in definition.finditer(text)]
+    literal = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+
     def routines(name):
         found = []
-        for stem, lits in literals.items():
-            if any(name in names(lit) for lit in lits):
-                found.append(stem)
+        for stem, text in sources.items():
+            for m in literal.finditer(text):
+                if name not in names(m.group(1)):
+                    continue
+                around = [d for at, d in defs[stem] if at < m.start()]
+                where = stem + (":" + around[-1] if around else "")
+                if where not in found:
+                    found.append(where)
         return found
 
     entries = []
     for (kind, name), u in uses.items():
         entries.append((kind, name, routines(name), u))
     # Ocr reads digits: each needs its glyph.
-    ocr_routines = [stem for stem, text in sources.items() if re.search(r"\bOcr\(s", text)]
+    ocr_routines = []
+    for stem, text in sources.items():
+        for m in re.finditer(r"\bOcr\(s", text):
+            around = [d for at, d in defs[stem] if at < m.start()]
+            where = stem + (":" + around[-1] if around else "")
+            if where not in ocr_routines:
+                ocr_routines.append(where)
     for digit in "0123456789":
         if ("word", digit) not in uses:
             entries.append(("word", digit, ocr_routines, set(ocr_uses)))

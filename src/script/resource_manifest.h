@@ -15,7 +15,8 @@ enum class ResourceKind { kPicture, kWord };
 struct ResourceSpec {
   std::string_view name;  // the template's file name, or the word
   ResourceKind kind;
-  std::string_view routines;      // source files, blank-separated: "bosses/border guards/popups"
+  // file:function (or file:table) under src/script, blank-separated: "bosses/border_kill:Kill"
+  std::string_view routines;
   std::string_view regions;       // "x1,y1,x2,y2" blank-separated; empty when no scene reached it
   std::string_view colors;        // ColorSpecs (words) or delta colours (pictures), joined by ";"
   std::string_view similarities;  // "1.0", or "0.9 1.0"
