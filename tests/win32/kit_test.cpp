@@ -1,5 +1,5 @@
-// QelvoPilot.exe under Wine in a folder that is not set up: a plugin file it cannot write and no
-// resource folder. Each gets one line that says what is missing and what happens next.
+// QelvoPilot.exe under Wine in a folder without its resource folder: one line says what is missing
+// and what happens next, and where the list of it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,39 +67,34 @@ class WineKit : public ::testing::TestWithParam<WinArch> {
   WineWorld* world_ = nullptr;
 };
 
-TEST_P(WineKit, AnUnwritablePluginAndNoResourceFolderAreOneLineEach) {
+// (The plugin's own line is not provoked here: the shared Wine prefix has the test plugin
+// registered by the cases before, so a new folder need not write it.)
+TEST_P(WineKit, NoResourceFolderIsOneLineWithTheCountsAndTheList) {
   const fs::path dir = world_->base() / "runs" / ("kit-" + GetParam().name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(fs::path(GetParam().build_dir) / "QelvoPilot.exe", dir / "QelvoPilot.exe");
   IniWrite(dir / "pz.ini", "qbpz", "name", "日常");
   IniWrite(dir / "pz.ini", "qbpz", "当前窗口", "一号");
-  fs::create_directory(dir / "dm.dll");  // where the plugin would be written
   WineProcess program({GetParam().loader, WindowsPath(dir / "QelvoPilot.exe")});
 
   auto starts = [](const std::vector<std::string>& in, const std::string& head) {
     return std::count_if(in.begin(), in.end(),
                          [&](const std::string& l) { return l.starts_with(head); });
   };
-  const std::string plugin = "插件 dm.dll 无法写到 " + WindowsPath(dir / "dm.dll") + "（";
   const std::string resources = "资源目录 " + WindowsPath(dir / "zrth") + " 不全：缺 ";
-  ASSERT_TRUE(WaitUntil([&] {
-    const std::vector<std::string> m = Messages(dir);
-    return starts(m, plugin) > 0 && starts(m, resources) > 0;
-  })) << ::testing::PrintToString(Messages(dir));
+  ASSERT_TRUE(WaitUntil([&] { return starts(Messages(dir), resources) > 0; }))
+      << ::testing::PrintToString(Messages(dir));
   const std::vector<std::string> m = Messages(dir);
-  EXPECT_EQ(starts(m, plugin), 1);
   EXPECT_EQ(starts(m, resources), 1);
+  EXPECT_EQ(starts(m, "图片无法读取"), 0);
   for (const std::string& line : m) {
-    if (line.starts_with(plugin)) {
-      // The system's reason, then what happens next.
-      EXPECT_TRUE(line.ends_with("）：运行时改用自带的识别引擎，脚本照常运行")) << line;
-      EXPECT_GT(line.size(), plugin.size() + std::string("）：").size() + 10) << line;
-    }
-    if (line.starts_with(resources)) {
-      EXPECT_NE(line.find("，清单见 " + WindowsPath(dir / "缺少的资源.txt")), std::string::npos)
-          << line;
-    }
+    if (!line.starts_with(resources)) continue;
+    EXPECT_NE(
+        line.find("个字（字库 qelvo.txt 不存在），清单见 " + WindowsPath(dir / "缺少的资源.txt") +
+                  "；缺的图片和字都找不到，脚本照常运行"),
+        std::string::npos)
+        << line;
   }
   EXPECT_TRUE(fs::is_regular_file(dir / "缺少的资源.txt"));
 
