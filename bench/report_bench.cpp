@@ -53,3 +53,42 @@ void BM_ReportWeek(benchmark::State& state) {
 BENCHMARK(BM_ReportWeek)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Many instances of one short run each: the page groups the days by instance in one pass.
+std::string ManyInstances(int instances) {
+  std::string out;
+  for (int i = 0; i < instances; ++i) {
+    const std::string head = "{\"t\":\"2026-12-14 20:00:0";
+    const std::string who = "\",\"instance\":\"号" + std::to_string(i + 1) + "\",";
+    out += head + "0.000" + who + "\"event\":\"run_start\",\"why\":\"start\"}\n";
+    out += head + "1.000" + who + "\"event\":\"begin\",\"kind\":\"task\",\"name\":\"签到\"}\n";
+    out += head + "2.000" + who +
+           "\"event\":\"end\",\"kind\":\"task\",\"name\":\"签到\",\"how\":\"return\"}\n";
+    out += head + "3.000" + who + "\"event\":\"run_stop\",\"why\":\"returned\"}\n";
+  }
+  return out;
+}
+
+void BM_ReportManyInstances(benchmark::State& state) {
+  const std::string journals = ManyInstances(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    qelvo::report::Builder b;
+    std::istringstream in(journals);
+    b.Read(in);
+    const qelvo::report::Report r = b.Finish();
+    std::ostringstream text, page;
+    qelvo::report::WriteText(r, text);
+    qelvo::report::WriteHtml(r, page);
+    benchmark::DoNotOptimize(page.str().size());
+  }
+  state.counters["instances"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_ReportManyInstances)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace

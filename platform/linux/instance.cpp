@@ -32,6 +32,7 @@
 #include "app/command_poll.h"
 #include "app/main_window.h"
 #include "app/options.h"
+#include "app/resource_check.h"
 #include "app/run_control.h"
 #include "app/startup.h"
 #include "automation/plugin_setup.h"
@@ -81,10 +82,17 @@ int RunInstance(const fs::path& dir, const sim::Scenario& scenario) {
         PlatformLogin(dir, instance, transport, hooks);
       },
       [&run] { run.StartScript(); },
+      // The headless instance has no engine of its own.
+      [&setup] { return setup.Explanation(false); },
   };
   // A write of the shared files that could not wait for their lock file says so in the log.
   SetIniNotice([&window](std::string_view line) { window.AppendLog(line); });
-  host.PostToUi([&] { OnCreated(window, host, steps); });
+  host.PostToUi([&] {
+    OnCreated(window, host, steps);
+    // The templates and the dictionary the script needs: one line when the folder lacks some.
+    LogIncompleteResources(CheckResourceFolder(dir / kResourceFolderName), dir,
+                           [&window](std::string_view line) { window.AppendLog(line); });
+  });
   const int exit_code =
       host.Loop([&] { OnLoopTimer(window, host, run); }, [&] { OnDestroying(processes); });
   SetIniNotice(nullptr);

@@ -21,6 +21,8 @@
 #include "login_command.h"
 #include "options_command.h"
 #include "report_command.h"
+#include "resources_command.h"
+#include "search_log.h"
 #include "sim_runner.h"
 #include "vision_commands.h"
 
@@ -37,13 +39,20 @@ constexpr const char* kUsage =
     "       qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD\n"
     "       qelvo-pilot dict list DICT\n"
     "       qelvo-pilot console --run-dir DIR [--port N] [--scenario FILE]\n"
+    "       qelvo-pilot pic add SCREENSHOT X Y W H NAME.bmp\n"
+    "       qelvo-pilot resources list | resources check DIR [--dict FILE]\n"
     "       qelvo-pilot --help | --version\n"
     "Each command takes --help.\n";
 
+// A command line `sim` cannot take: its usage, in one line.
 int Usage() {
-  std::cerr << kUsage;
+  std::cerr << "usage: qelvo-pilot sim [--trace] [--seed N] [--pixels] [--journal FILE] "
+               "[--watchdog MINUTES] SCENARIO.json\n";
   return 2;
 }
+
+// The commands, for a line that names them.
+constexpr const char* kCommandNames = "sim report instance login options probe dict pic resources console";
 
 // `qelvo-pilot NAME --help`: the usage lines of that command, on standard output.
 int CommandHelp(std::string_view name) {
@@ -124,6 +133,7 @@ int Sim(int argc, char** argv) {
   if (file.empty()) return Usage();
   const std::string shown = qelvo::sim::EscapeLine(file);
   RemoveRunDirectoriesOnSignal();
+  qelvo::sim::LogSearchesFromEnvironment();
   // The journal's instance is the scenario's name.
   settings.instance = std::filesystem::path(file).stem().string();
   try {
@@ -160,8 +170,14 @@ int main(int argc, char** argv) {
       {"probe", qelvo::ProbeCommand},
       {"dict", qelvo::DictCommand},
       {"console", qelvo::ConsoleCommand},
+      {"pic", qelvo::PicCommand},
+      {"resources", qelvo::ResourcesCommand},
   };
-  if (argc < 2) return Usage();
+  if (argc < 2) {
+    std::cerr << "qelvo-pilot: a command is missing; the commands are: " << kCommandNames
+              << " (qelvo-pilot --help)\n";
+    return 2;
+  }
   const std::string first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
     std::cout << kUsage;
@@ -174,13 +190,11 @@ int main(int argc, char** argv) {
   for (const auto& c : commands) {
     if (first != c.name) continue;
     if (argc >= 3 && (std::string(argv[2]) == "--help" || std::string(argv[2]) == "-h") &&
-        first != "options")
+        first != "options" && first != "resources")
       return CommandHelp(c.name);
     return c.run(argc, argv);
   }
   std::cerr << "qelvo-pilot: unknown command \"" << qelvo::sim::EscapeLine(first)
-            << "\"; the commands are:";
-  for (const auto& c : commands) std::cerr << ' ' << c.name;
-  std::cerr << " (qelvo-pilot --help)\n";
+            << "\"; the commands are: " << kCommandNames << " (qelvo-pilot --help)\n";
   return 2;
 }

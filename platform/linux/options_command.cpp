@@ -164,8 +164,9 @@ int OptionsCommand(int argc, char** argv) {
     }
     std::cout << '\n';
   }
+  // The warnings close the list, on the same output: they are what the controller's author reads.
   for (const std::string& key : unread)
-    std::cerr << "警告：" << profile << " 中的键“" << key << "”没有任何功能读取（拼写错误？）\n";
+    std::cout << "警告：" << profile << " 中的键“" << key << "”没有任何功能读取（拼写错误？）\n";
   return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "plugin_registry.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -57,6 +59,7 @@ bool SimMachine::WriteNewFile(const std::string& path, std::span<const unsigned 
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) {
+      last_write_error_ = std::strerror(errno);
       std::error_code ec;
       fs::remove(temp, ec);
       return false;
@@ -64,6 +67,7 @@ bool SimMachine::WriteNewFile(const std::string& path, std::span<const unsigned 
   }
   std::error_code ec;
   fs::rename(temp, target, ec);
+  if (ec) last_write_error_ = ec.message();
   return !ec;
 }
 

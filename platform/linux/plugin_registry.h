@@ -26,12 +26,14 @@ class SimMachine : public PluginMachine {
   void CreateDirectories(const std::string& dir) override;
   bool FileExists(const std::string& path) override;
   bool WriteNewFile(const std::string& path, std::span<const unsigned char> bytes) override;
+  std::string LastWriteError() override { return last_write_error_; }
   bool RunHiddenAndWait(const std::string& program, const std::string& command_line) override;
 
  private:
   PacedClock& clock_;
   const sim::Scenario& scenario_;
   std::string registered_;
+  std::string last_write_error_;
 };
 
 }  // namespace qelvo

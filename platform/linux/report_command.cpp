@@ -1,9 +1,14 @@
 #include "report_command.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_read.h"
@@ -35,6 +40,16 @@ int ReportCommand(int argc, char** argv) {
     std::cerr << "usage: qelvo-pilot report JOURNAL... [--html FILE]\n";
     return 2;
   }
+  // A journal named twice (by another path, a link) counts once. (A directory is refused by the
+  // reading below.)
+  std::vector<std::string> distinct;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& file : journals) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
+    distinct.push_back(file);
+  }
+  journals = std::move(distinct);
   report::Builder builder;
   for (const std::string& file : journals) {
     FileRead read = ReadWholeFile(PathFromUtf8(file), kFileSizeLimit);

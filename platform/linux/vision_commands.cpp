@@ -17,6 +17,7 @@
 #include "script/script.h"
 #include "sim/routines.h"
 #include "vision/dictionary.h"
+#include "vision/png_file.h"
 #include "vision/resources.h"
 #include "vision/vision_plugin.h"
 
@@ -82,8 +83,8 @@ int ProbeUsage() {
 }
 
 int DictUsage() {
-  std::cerr << "usage: qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD\n"
-               "       qelvo-pilot dict list DICT\n";
+  std::cerr << "usage: qelvo-pilot dict add DICT SCREENSHOT X Y W H COLORSPEC WORD | dict list "
+               "DICT\n";
   return 2;
 }
 
@@ -115,16 +116,18 @@ int ProbeCommand(int argc, char** argv) {
     }
   }
   if (shot.empty()) return ProbeUsage();
+  const std::string name = rest.empty() ? "ClearPopups" : rest[0];
+  const sim::RoutineEntry* routine = sim::FindRoutine(name);
+  if (!routine) {
+    std::cerr << "probe: unknown routine \"" << name << "\"; the routines are:";
+    for (const sim::RoutineEntry& r : sim::Routines()) std::cerr << ' ' << r.name;
+    std::cerr << '\n';
+    return 2;
+  }
   vision::Image image;
   std::string error;
   if (!LoadScreenshot(shot, image, error)) {
     std::cerr << error << '\n';
-    return 2;
-  }
-  const std::string name = rest.empty() ? "ClearPopups" : rest[0];
-  const sim::RoutineEntry* routine = sim::FindRoutine(name);
-  if (!routine) {
-    std::cerr << "unknown routine \"" << name << "\"\n";
     return 2;
   }
   std::vector<sim::ArgValue> args;
@@ -181,6 +184,65 @@ int ProbeCommand(int argc, char** argv) {
   return 0;
 }
 
+int PicCommand(int argc, char** argv) {
+  if (argc != 9 || std::string(argv[2]) != "add") {
+    std::cerr << "usage: qelvo-pilot pic add SCREENSHOT X Y W H NAME.bmp\n";
+    return 2;
+  }
+  int x, y, w, h;
+  if (!ParseInt(argv[4], x) || !ParseInt(argv[5], y) || !ParseInt(argv[6], w) ||
+      !ParseInt(argv[7], h) || w <= 0 || h <= 0 || x < 0 || y < 0) {
+    std::cerr << "X Y W H: expected a crop of whole numbers, X and Y from 0, width and height "
+                 "above 0\n";
+    return 2;
+  }
+  const std::string name = argv[8];
+  if (!name.ends_with(".bmp")) {
+    std::cerr << name << ": a template's name ends in .bmp\n";
+    return 2;
+  }
+  vision::Image image;
+  std::string error;
+  if (!LoadScreenshot(argv[3], image, error)) {
+    std::cerr << error << '\n';
+    return 2;
+  }
+  if (int64_t{x} + w > image.width || int64_t{y} + h > image.height) {
+    std::cerr << "X Y W H: " << x << ',' << y << ' ' << w << 'x' << h
+              << " reaches outside the picture (" << image.width << 'x' << image.height << ")\n";
+    return 2;
+  }
+  const std::filesystem::path target = PathFromUtf8(name);
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+    std::cerr << name << ": exists already (remove it first to cut it again)\n";
+    return 1;
+  }
+  const vision::Frame whole = image.View();
+  const vision::Frame crop{whole.Row(y) + x, w, h, whole.stride, 0, 0};
+  const std::string bmp = vision::EncodeBmp24(crop);
+  std::filesystem::path part = target;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(bmp.data(), static_cast<std::streamsize>(bmp.size()));
+    if (bmp.empty() || !out.flush()) {
+      out.close();
+      std::filesystem::remove(part, ec);
+      std::cerr << name << ": cannot be written\n";
+      return 1;
+    }
+  }
+  std::filesystem::rename(part, target, ec);
+  if (ec) {
+    std::filesystem::remove(part, ec);
+    std::cerr << name << ": cannot be written\n";
+    return 1;
+  }
+  std::cout << name << '\t' << w << 'x' << h << "\t24 bits\n";
+  return 0;
+}
+
 int DictCommand(int argc, char** argv) {
   if (argc < 4) return DictUsage();
   const std::string verb = argv[2], file = argv[3];
@@ -226,15 +288,29 @@ int DictCommand(int argc, char** argv) {
     std::cerr << "WORD: must be one line of text without tabs\n";
     return 2;
   }
+  // The dictionary is GBK on disk: a word it cannot hold would come back as another.
+  if (GbkToUtf8(Utf8ToGbk(word)) != word) {
+    std::cerr << "WORD: \"" << word << "\" has a character that GBK cannot hold\n";
+    return 2;
+  }
+  // The dictionary as it is: a folder, a device or an unreadable file is refused before anything
+  // is written, and a last line without its line end gets one first.
+  std::string separator;
+  const FileRead before = ReadWholeFile(PathFromUtf8(file));
+  if (!before.ok() && before.fault != FileFault::kMissing) {
+    std::cerr << ReadFailure(file, before, kFileSizeLimit) << '\n';
+    return 1;
+  }
+  if (!before.bytes.empty() && before.bytes.back() != '\n') separator = "\r\n";
   const auto g = vision::GlyphFromCrop(image.View(), x, y, w, h, wanted, word);
   if (!g) {
     std::cerr << "no pixel of the crop matches " << argv[9] << " (or the word is over "
               << vision::kMaxGlyphSide << " pixels)\n";
     return 1;
   }
-  std::ofstream out(file, std::ios::binary | std::ios::app);
-  out << Utf8ToGbk(vision::FormatGlyph(*g)) << "\r\n";
-  if (!out) {
+  std::ofstream out(PathFromUtf8(file), std::ios::binary | std::ios::app);
+  out << separator << Utf8ToGbk(vision::FormatGlyph(*g)) << "\r\n";
+  if (!out.flush()) {
     std::cerr << file << ": cannot be written\n";
     return 1;
   }

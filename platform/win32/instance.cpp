@@ -7,6 +7,7 @@
 #include "app/engine_choice.h"
 #include "app/main_window.h"
 #include "app/options.h"
+#include "app/resource_check.h"
 #include "app/run_control.h"
 #include "app/startup.h"
 #include "automation/plugin_setup.h"
@@ -121,7 +122,12 @@ int RunInstance(HINSTANCE instance, const std::filesystem::path& run_dir) {
   WindowHost::Handlers handlers;
   WindowHost host(window, {});
   Platform platform(run_dir_text, host, setup);
-  platform.SetNotice([&window](std::string_view line) { window.AppendLog(line); });
+  // The templates and the dictionary the script needs, looked at once: a folder that lacks some
+  // gets one line at start-up, and our engine does not repeat it picture by picture.
+  const auto resources = std::make_shared<const ResourceFolderCheck>(
+      CheckResourceFolder(run_dir / kResourceFolderName));
+  platform.SetNotice(
+      WithoutListed(resources, [&window](std::string_view line) { window.AppendLog(line); }));
   machine.notice = [&window](std::string_view line) { window.AppendLog(line); };
   std::unique_ptr<BrowserHost> browsers[2];
   WinProcesses processes([&host](int code) { host.Quit(code); });
@@ -136,8 +142,14 @@ int RunInstance(HINSTANCE instance, const std::filesystem::path& run_dir) {
         PlatformLogin(run_dir, name, transport, hooks);
       },
       [&run] { run.StartScript(); },
+      // Our engine plays whenever the plugin cannot.
+      [&setup] { return setup.Explanation(true); },
   };
-  handlers.created = [&] { OnCreated(window, platform, steps); };
+  handlers.created = [&] {
+    OnCreated(window, platform, steps);
+    LogIncompleteResources(*resources, run_dir,
+                           [&window](std::string_view line) { window.AppendLog(line); });
+  };
   handlers.timer = [&] { OnLoopTimer(window, host, run); };
   handlers.destroying = [&] {
     for (auto& b : browsers)

@@ -61,6 +61,25 @@ bool WinPluginMachine::FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// The system's words for an error code, without the line end it comes with.
+std::string SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = n && text ? std::wstring(text, n) : std::wstring();
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
+                              message.back() == L' ' || message.back() == L'.'))
+    message.pop_back();
+  if (message.empty()) return "错误 " + std::to_string(code);
+  return WideToUtf8(message) + "，错误 " + std::to_string(code);
+}
+
+}  // namespace
+
 bool WinPluginMachine::WriteNewFile(const std::string& path, std::span<const unsigned char> bytes) {
   // Written beside the target and moved into place, so the DLL is there whole or not at all; the
   // move fails rather than replace a file that appeared meanwhile.
@@ -68,7 +87,10 @@ bool WinPluginMachine::WriteNewFile(const std::string& path, std::span<const uns
   const std::wstring part = target + L".part";
   HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    last_write_error_ = SystemMessage(GetLastError());
+    return false;
+  }
   bool ok = true;
   size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -80,7 +102,10 @@ bool WinPluginMachine::WriteNewFile(const std::string& path, std::span<const uns
   ok = ok && FlushFileBuffers(file);
   CloseHandle(file);
   if (ok) ok = MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileW(part.c_str());
+  if (!ok) {
+    last_write_error_ = SystemMessage(GetLastError());
+    DeleteFileW(part.c_str());
+  }
   return ok;
 }
 

@@ -25,6 +25,10 @@ class WinPluginMachine : public PluginMachine {
 
   // Where the registration's failures are told (the log); nowhere when empty.
   std::function<void(std::string_view)> notice;
+  std::string LastWriteError() override { return last_write_error_; }
+
+ private:
+  std::string last_write_error_;
 };
 
 // The registration program's exit code when the DLL's own registration function failed (the

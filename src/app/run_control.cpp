@@ -181,12 +181,15 @@ void RunControl::StopScript() {
 void WaitForGameWindow(Script& s, int64_t parent, MainWindow& window, RunPlatform& platform,
                        const RunControl::Body& main_loop) {
   std::string list;
+  RunWatch* watch = dynamic_cast<RunWatch*>(s.watch());
+  if (watch) watch->WaitingForGameWindow(true);
   do {
     s.Log("正在循环检测游戏。。。。。。。");
     Delay(s, 200);
     list = EnumWindow(s, parent, "", "AfxWnd90su", 2);
     Delay(s, 1000);
   } while (list.empty());
+  if (watch) watch->WaitingForGameWindow(false);
   const int64_t game = std::strtoll(list.substr(0, list.find(',')).c_str(), nullptr, 10);
   if (Bind(s, game, kKeyboardDx) == 1) {
     main_loop(s);

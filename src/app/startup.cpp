@@ -138,6 +138,9 @@ void OnCreated(MainWindow& window, StartupPlatform& platform, const StartupSteps
   // The plugin's version or what went wrong, on a line of its own without a time stamp; the
   // start-up goes on either way.
   window.AppendRaw(steps.prepare_plugin(platform.RunDirectory() + kDllFileName) + "\r\n");
+  if (steps.explain_plugin) {
+    if (const std::string why = steps.explain_plugin(); !why.empty()) window.AppendLog(why);
+  }
 
   FillProfileList(window);
 

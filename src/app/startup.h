@@ -32,6 +32,9 @@ struct StartupSteps {
   std::function<void(const std::string& instance)> sign_in;
   // StartScript of the run control.
   std::function<void()> start_script;
+  // After the plugin's preparation: one line on what it could not do and what happens next, or
+  // empty (also when not set).
+  std::function<std::string()> explain_plugin = nullptr;
 };
 
 // "http://" + the site host + kServerListPath; empty when no host is set.

@@ -57,10 +57,10 @@ RunWatch::RunWatch(Clock& clock, LogSink& log, JournalFile* journal, const LogTa
       journal_(journal),
       tail_(tail),
       settings_(std::move(settings)),
-      limit_ms_(static_cast<int64_t>(settings_.minutes) * 60 * 1000) {}
+      limit_ms_(static_cast<int64_t>(settings_.minutes) * 60 * 1000),
+      last_progress_(clock_.NowLocalMs()) {}
 
 void RunWatch::Input() {
-  armed_ = true;
   last_progress_ = clock_.NowLocalMs();
   if (journal_) journal_->Input();
 }
@@ -79,10 +79,24 @@ void RunWatch::HandedBack() {
   last_progress_ = clock_.NowLocalMs();
 }
 
+void RunWatch::WaitingForGameWindow(bool waiting) {
+  if (waiting_for_window_ && !waiting) last_progress_ = clock_.NowLocalMs();
+  waiting_for_window_ = waiting;
+}
+
 void RunWatch::Wait() {
-  if (limit_ms_ <= 0 || !armed_) return;
+  if (limit_ms_ <= 0) return;
   const int64_t now = clock_.NowLocalMs();
-  if (now - last_progress_ >= limit_ms_) Act(now);
+  if (now - last_progress_ < limit_ms_) return;
+  if (!waiting_for_window_) return Act(now);
+  if (said_no_window_) return;
+  said_no_window_ = true;
+  const std::string evidence = SaveEvidence(now);
+  const std::string line = "看门狗：" + std::to_string(settings_.minutes) +
+                           "分钟仍没有游戏窗口（AfxWnd90su），游戏没有载入或绑错了窗口，证据存于 " +
+                           evidence + "；继续等待游戏窗口";
+  log_.AppendLog(line);
+  if (journal_) journal_->Watchdog("wait", verb_, region_, words_, evidence, 0);
 }
 
 std::string RunWatch::SaveEvidence(int64_t now) {

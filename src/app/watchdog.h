@@ -1,5 +1,6 @@
 // The watchdog of a run: a run that makes no click, no key and no hand-back for a set time is
-// waiting for a screen that will not come. The watchdog says what it waited for (the last search,
+// waiting for a screen that will not come. The time counts from the start of the run, the wait
+// for the game window included. The watchdog says what it waited for (the last search,
 // its region and words), keeps the evidence (the last log lines, the last frame when the plugin
 // can give one) and hands back to the task list; the third time within an hour it stops the run.
 #pragma once
@@ -60,6 +61,11 @@ class RunWatch : public SessionWatch {
   void Wait() override;
   void HandedBack() override;
 
+  // The start button's wait for the game window: while it lasts, the watchdog says once that
+  // no game window came and keeps the evidence, and the wait goes on (there is no task list to
+  // hand back to). Its end (the window bound) counts as progress.
+  void WaitingForGameWindow(bool waiting);
+
   // The watchdog stopped the run (its StopSignal is on its way up).
   bool stopped_run() const { return stopped_run_; }
 
@@ -76,8 +82,9 @@ class RunWatch : public SessionWatch {
   const LogTail* tail_;
   Settings settings_;
   int64_t limit_ms_;
-  bool armed_ = false;  // from the run's first click or key on
-  int64_t last_progress_ = 0;
+  int64_t last_progress_ = 0;  // the run's start, its last click, key or hand-back
+  bool waiting_for_window_ = false;
+  bool said_no_window_ = false;
   std::string verb_, words_;
   int region_[4] = {0, 0, 0, 0};
   std::deque<int64_t> actions_;

@@ -38,7 +38,11 @@ std::string UnregisterCommandLine(std::string_view dll) {
 }
 
 std::string PluginSetup::PreparePlugin(const std::string& release_path) {
-  if (release_path.find('.') == std::string::npos) return kReleasePathMalformed;
+  failure_.clear();
+  if (release_path.find('.') == std::string::npos) {
+    failure_ = "插件的释放路径 " + release_path + " 不符合格式";
+    return kReleasePathMalformed;
+  }
   dll_path_ = release_path;
   if (const size_t slash = dll_path_.rfind('\\'); slash != std::string::npos && slash > 0)
     machine_.CreateDirectories(dll_path_.substr(0, slash));
@@ -53,16 +57,35 @@ std::string PluginSetup::PreparePlugin(const std::string& release_path) {
     machine_.RunHiddenAndWait(kRegistrationProgram, UnregisterCommandLine(registered));
 
   // An existing file is never replaced, whatever it holds.
-  if (!machine_.FileExists(dll_path_) &&
-      (embedded_.empty() || !machine_.WriteNewFile(dll_path_, embedded_)))
-    return kPluginUnpackFailed;
+  if (!machine_.FileExists(dll_path_)) {
+    if (embedded_.empty()) {
+      failure_ = "程序里没有带插件 dm.dll，" + dll_path_ + " 也没有";
+      return kPluginUnpackFailed;
+    }
+    if (!machine_.WriteNewFile(dll_path_, embedded_)) {
+      const std::string why = machine_.LastWriteError();
+      failure_ = "插件 dm.dll 无法写到 " + dll_path_ + (why.empty() ? "" : "（" + why + "）");
+      return kPluginUnpackFailed;
+    }
+  }
 
-  if (!machine_.RunHiddenAndWait(kRegistrationProgram, RegisterCommandLine(dll_path_)))
+  if (!machine_.RunHiddenAndWait(kRegistrationProgram, RegisterCommandLine(dll_path_))) {
+    failure_ = "插件 " + dll_path_ + " 无法注册（注册程序 regsvr32 无法启动）";
     return kPluginRegisterFailed;
+  }
 
   test_object_ = machine_.CreateObject(kPluginProgId, dll_path_);
-  if (!test_object_) return kPluginCreateFailed;
+  if (!test_object_) {
+    failure_ = "插件 " + dll_path_ + " 已写出并注册，但无法创建 dm.dmsoft 对象";
+    return kPluginCreateFailed;
+  }
   return test_object_->Ver();
+}
+
+std::string PluginSetup::Explanation(bool own_engine) const {
+  if (failure_.empty()) return {};
+  return failure_ + (own_engine ? "：运行时改用自带的识别引擎，脚本照常运行"
+                                : "：没有识别引擎可用，脚本看不到游戏画面");
 }
 
 std::shared_ptr<Plugin> PluginSetup::CreateObject() {

@@ -56,6 +56,11 @@ class PluginSetup {
   // returns its version, or one of the four texts above. Never throws.
   std::string PreparePlugin(const std::string& release_path);
 
+  // One log line that says what PreparePlugin could not do, why (the system's reason where it
+  // gave one) and what happens next: `own_engine` tells whether our engine takes over. Empty when
+  // the plugin is ready.
+  std::string Explanation(bool own_engine) const;
+
   // The DLL path fixed by PreparePlugin; every object names it as its server file.
   const std::string& dll_path() const { return dll_path_; }
   // A run's new object; null when it cannot be created (not detected by the caller).
@@ -69,6 +74,7 @@ class PluginSetup {
   std::span<const unsigned char> embedded_;
   std::string dll_path_;
   std::shared_ptr<Plugin> test_object_;
+  std::string failure_;  // what could not be done, for Explanation
 };
 
 // A run start's object goes into a new slot of the table; the new count is the run's window

@@ -1,6 +1,7 @@
 #include "automation/primitives.h"
 
 #include <stdexcept>
+#include <atomic>
 
 namespace qelvo {
 
@@ -35,15 +36,28 @@ void NoteSearch(Session& s, std::string_view verb, Region r, std::string_view wo
   if (SessionWatch* w = s.watch(); w && s.searches_aside == 0) w->Search(verb, r, words);
 }
 
+std::atomic<SearchHook> search_hook{nullptr};
+
+void Hook(std::string_view verb, Region r, std::string_view what, std::string_view color,
+          float similarity) {
+  if (SearchHook hook = search_hook.load(std::memory_order_relaxed))
+    hook(verb, r, what, color, similarity);
+}
+
 void NoteInput(Session& s) {
   if (SessionWatch* w = s.watch()) w->Input();
 }
 
 }  // namespace
 
+void SetSearchHook(SearchHook hook) {
+  search_hook.store(hook);
+}
+
 FindResult FindPic(Session& s, Region r, std::string_view pictures, std::string_view delta_color,
                    float similarity) {
   NoteSearch(s, "FindPic", r, pictures);
+  Hook("FindPic", r, pictures, delta_color, similarity);
   FindResult f;
   Call(s, [&](Plugin& p) {
     return p.FindPic(r.x1, r.y1, r.x2, r.y2, Str(pictures), Str(delta_color), similarity, 0, f.x,
@@ -55,6 +69,7 @@ FindResult FindPic(Session& s, Region r, std::string_view pictures, std::string_
 FindResult FindStrFast(Session& s, Region r, std::string_view text, std::string_view color,
                        float similarity) {
   NoteSearch(s, "FindStrFast", r, text);
+  Hook("FindStrFast", r, text, color, similarity);
   FindResult f;
   Call(s, [&](Plugin& p) {
     return p.FindStrFast(r.x1, r.y1, r.x2, r.y2, Str(text), Str(color), similarity, f.x, f.y);
@@ -64,6 +79,7 @@ FindResult FindStrFast(Session& s, Region r, std::string_view text, std::string_
 
 FindResult FindColor(Session& s, Region r, std::string_view color, float similarity) {
   NoteSearch(s, "FindColor", r, color);
+  Hook("FindColor", r, {}, color, similarity);
   FindResult f;
   Call(s, [&](Plugin& p) {
     return p.FindColor(r.x1, r.y1, r.x2, r.y2, Str(color), similarity, 0, f.x, f.y);
@@ -73,6 +89,7 @@ FindResult FindColor(Session& s, Region r, std::string_view color, float similar
 
 std::string Ocr(Session& s, Region r, std::string_view color, float similarity) {
   NoteSearch(s, "Ocr", r, color);
+  Hook("Ocr", r, {}, color, similarity);
   return Call(s, [&](Plugin& p) { return p.Ocr(r.x1, r.y1, r.x2, r.y2, Str(color), similarity); });
 }
 
@@ -156,6 +173,7 @@ void ClickAt(Session& s, int x, int y) {
 
 int HasText(Session& s, Region r, std::string_view text, std::string_view color, float similarity) {
   NoteSearch(s, "HasText", r, text);
+  Hook("HasText", r, text, color, similarity);
   FindResult f{0, 0};
   Call(s, [&](Plugin& p) {
     return p.FindStrFast(r.x1, r.y1, r.x2, r.y2, Str(text), Str(color), similarity, f.x, f.y);

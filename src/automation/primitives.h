@@ -121,6 +121,13 @@ void SetDict(Session& s, int index, std::string_view file);
 std::string EnumWindow(Session& s, int64_t parent, std::string_view title,
                        std::string_view class_name, int filter);
 
+// Told of every search before it is made: the verb (HasText for HasText), the region, the
+// templates or words ("" for FindColor and Ocr), the colour or delta colour and the similarity.
+// None by default; the tests hold every search against the list of resources the script needs.
+using SearchHook = void (*)(std::string_view verb, Region r, std::string_view what,
+                            std::string_view color, float similarity);
+void SetSearchHook(SearchHook hook);
+
 // Waits `ms` on the run's clock; a stop ends the wait at once.
 void Delay(Session& s, int64_t ms);
 // One left click that lands on (x+1, y+1): the pointer is moved, nudged one pixel, clicked and

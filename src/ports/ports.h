@@ -124,6 +124,9 @@ class PluginMachine {
   virtual bool FileExists(const std::string& path) = 0;
   // Writes a new file holding `bytes`, whole or not at all. False when it cannot be written.
   virtual bool WriteNewFile(const std::string& path, std::span<const unsigned char> bytes) = 0;
+  // The system's reason why the last WriteNewFile failed, in the system's words; empty when not
+  // known.
+  virtual std::string LastWriteError() { return {}; }
   // Starts the system program `program` without a shell and without a window, with
   // `command_line` as its whole command line, and waits for it to end. False when it could not be
   // started; its exit code is not looked at.

@@ -98,6 +98,7 @@ class Replay {
       stack_.clear();
       running_ = false;
       if (Str(j, "why") == "stop") ++day.stops;
+      day.run_ends.push_back({ClockOf(t), Str(j, "why")});
     } else {
       // A day's journal opens in the middle of a run that began the day before.
       running_ = true;
@@ -249,6 +250,15 @@ Report Builder::Finish() {
   r.bad_lines = bad_lines_;
   for (auto& [key, day] : days) r.days.push_back(std::move(day));
   return r;
+}
+
+std::string RunEndReason(const std::string& why) {
+  if (why == "returned") return "任务列表没有事可做";
+  if (why == "stop") return "停止按钮或控制器停止";
+  if (why == "watchdog") return "看门狗停止";
+  if (why == "handback") return "任务列表之外交回";
+  if (why == "limit") return "场景的时间到了";
+  return why.empty() ? "没有记下原因" : why;
 }
 
 }  // namespace qelvo::report

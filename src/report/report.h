@@ -35,6 +35,15 @@ struct EngineCostSum {
   bool empty() const { return searches == 0 && frames == 0; }
 };
 
+// How a run ended: the time of its run_stop line and its reason.
+struct RunEnd {
+  std::string at;   // HH:MM:SS
+  std::string why;  // the journal's word: returned, stop, watchdog, handback, limit
+};
+
+// The reason of a run's end in the player's words.
+std::string RunEndReason(const std::string& why);
+
 struct Day {
   std::string instance;
   std::string date;    // YYYY-MM-DD
@@ -57,6 +66,7 @@ struct Day {
   // The engine's cost from the journal's hour lines: the day's and each clock hour's.
   EngineCostSum cost;
   EngineCostSum cost_by_hour[24];
+  std::vector<RunEnd> run_ends;  // in time order
 };
 
 struct Report {

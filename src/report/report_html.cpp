@@ -175,6 +175,10 @@ void Tables(std::ostream& out, const Day& d) {
   for (const auto& [family, n] : d.kills_by_family)
     kills += Escape(family) + " " + std::to_string(n) + "　";
   if (kills.empty()) kills = "0";
+  std::string ends;
+  for (const RunEnd& e : d.run_ends)
+    ends += (ends.empty() ? "" : "<br>") + Escape(e.at) + " " + Escape(RunEndReason(e.why));
+  if (ends.empty()) ends = "—";
   const std::pair<const char*, std::string> counts[] = {
       {"完成任务", std::to_string(d.tasks_done)},
       {"击杀首领", kills},
@@ -187,6 +191,7 @@ void Tables(std::ostream& out, const Day& d) {
       {"最长无点击无按键",
        Duration(d.longest_quiet_ms) +
            (d.longest_quiet_from.empty() ? "" : "（" + d.longest_quiet_from + " 起）")},
+      {"运行结束", ends},
   };
   out << "<table class=\"counts\"><tbody>\n";
   for (const auto& [name, value] : counts)
@@ -284,11 +289,12 @@ void WriteHtml(const Report& r, std::ostream& out) {
          "d=\"M6 1 l-5 9 h10 z\"/></svg> 看门狗</span></div>\n<div id=\"info\"></div>\n";
   // The timelines first, one above the other, so the instances compare at a glance; then the
   // tables, the days of an instance side by side.
+  // The days come by instance, then date: each instance's days follow one another.
   std::vector<std::vector<const Day*>> by_instance;
-  for (const std::string& instance : instances) {
-    by_instance.emplace_back();
-    for (const Day& d : r.days)
-      if (d.instance == instance) by_instance.back().push_back(&d);
+  for (const Day& d : r.days) {
+    if (by_instance.empty() || by_instance.back().front()->instance != d.instance)
+      by_instance.emplace_back();
+    by_instance.back().push_back(&d);
   }
   if (!by_instance.empty()) out << "<section class=\"timelines\">\n";
   for (size_t i = 0; i < by_instance.size(); ++i) {

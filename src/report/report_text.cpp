@@ -39,6 +39,8 @@ void WriteText(const Report& r, std::ostream& out) {
     if (!d.longest_quiet_from.empty()) out << "（" << d.longest_quiet_from << " 起）";
     out << "\n";
     if (!d.cost.empty()) out << "  " << CostText(d.cost) << "\n";
+    for (const RunEnd& e : d.run_ends)
+      out << "  运行结束 " << e.at << "  " << RunEndReason(e.why) << "（" << e.why << "）\n";
     out << "\n";
   }
   if (r.bad_lines > 0) out << "跳过 " << r.bad_lines << " 行不是运行记录的内容\n";

@@ -160,10 +160,42 @@ TEST(WatchdogSettingsTest, EvidenceDaysFromTheSettingsFile) {
   }
 }
 
-TEST_F(WatchdogTest, QuietBeforeTheFirstInputAndWhenOff) {
-  RunWatch waiting = Make(10);  // polling for the game window: no input yet
-  Pass(60 * 60 * 1000);
-  waiting.Wait();
+// The time counts from the start of the run: a run that never clicks is seen too.
+TEST_F(WatchdogTest, CountsFromTheStartOfTheRun) {
+  RunWatch watch = Make(10);
+  Pass(10 * 60 * 1000);
+  EXPECT_THROW(watch.Wait(), HandBackSignal);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0],
+            "看门狗：10分钟没有点击、按键或交回任务列表，一直在等 （没有查找），证据存于 "
+            "evidence/2026-12-14_21-10-00；交回任务列表");
+}
+
+// The wait for the game window: one line and the evidence, and the wait goes on; the window
+// found counts as progress.
+TEST_F(WatchdogTest, NoGameWindowIsSaidOnceAndTheWaitGoesOn) {
+  RunWatch watch = Make(1);
+  watch.WaitingForGameWindow(true);
+  Pass(60 * 1000 - 1);
+  watch.Wait();
+  EXPECT_TRUE(log.lines.empty());
+  Pass(1);
+  watch.Wait();
+  Pass(140 * 1000);
+  watch.Wait();
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0],
+            "看门狗：1分钟仍没有游戏窗口（AfxWnd90su），游戏没有载入或绑错了窗口，证据存于 "
+            "evidence/2026-12-14_21-01-00；继续等待游戏窗口");
+  EXPECT_EQ(frames, std::vector<std::string>{"2026-12-14_21-01-00.png"});
+  watch.WaitingForGameWindow(false);
+  Pass(60 * 1000 - 1);
+  watch.Wait();
+  Pass(1);
+  EXPECT_THROW(watch.Wait(), HandBackSignal);
+}
+
+TEST_F(WatchdogTest, QuietWhenOff) {
   RunWatch off = Make(0);
   off.Input();
   Pass(60 * 60 * 1000);

@@ -70,10 +70,11 @@ class FakeMachine : public PluginMachine {
   }
   bool WriteNewFile(const std::string& path, std::span<const unsigned char> bytes) override {
     trace.push_back("write " + path);
-    if (!write_ok) return false;
+    if (!write_ok) return false;  // LastWriteError: 拒绝访问。
     written.assign(bytes.begin(), bytes.end());
     return true;
   }
+  std::string LastWriteError() override { return write_ok ? "" : "拒绝访问。"; }
   bool RunHiddenAndWait(const std::string& program, const std::string& command_line) override {
     trace.push_back("run " + program + ": " + command_line);
     if (!program_starts) return false;
@@ -223,6 +224,43 @@ TEST_P(PreparePluginTest, FollowsItsStepsToTheResult) {
   if (!machine.written.empty()) {
     EXPECT_EQ(machine.written,
               std::vector<unsigned char>(std::begin(kEmbedded), std::end(kEmbedded)));
+  }
+}
+
+// Each failure gets one line: what could not be done, the system's reason, and what happens next.
+TEST(PluginSetupTest, EachFailureIsExplainedWithTheReasonAndWhatHappensNext) {
+  const struct {
+    bool write_ok, program_starts, embedded;
+    FakeMachine::Creatable creatable;
+    std::string own, none;
+  } cases[] = {
+      {false, true, true, C::kAfterRegistration,
+       "插件 dm.dll 无法写到 " + kDll + "（拒绝访问。）：运行时改用自带的识别引擎，脚本照常运行",
+       "插件 dm.dll 无法写到 " + kDll + "（拒绝访问。）：没有识别引擎可用，脚本看不到游戏画面"},
+      {true, true, false, C::kAfterRegistration,
+       "程序里没有带插件 dm.dll，" + kDll + " 也没有：运行时改用自带的识别引擎，脚本照常运行", ""},
+      {true, false, true, C::kAfterRegistration,
+       "插件 " + kDll +
+           " 无法注册（注册程序 regsvr32 无法启动）：运行时改用自带的识别引擎，脚本照常运行",
+       ""},
+      {true, true, true, C::kNever,
+       "插件 " + kDll +
+           " 已写出并注册，但无法创建 dm.dmsoft 对象：运行时改用自带的识别引擎，脚本照常运行",
+       ""},
+      {true, true, true, C::kAfterRegistration, "", ""},
+  };
+  for (const auto& c : cases) {
+    FakeMachine machine;
+    machine.write_ok = c.write_ok;
+    machine.program_starts = c.program_starts;
+    machine.creatable = c.creatable;
+    PluginSetup setup(machine, c.embedded ? std::span<const unsigned char>(kEmbedded)
+                                          : std::span<const unsigned char>());
+    setup.PreparePlugin(kDll);
+    EXPECT_EQ(setup.Explanation(true), c.own);
+    if (!c.none.empty()) {
+      EXPECT_EQ(setup.Explanation(false), c.none);
+    }
   }
 }
 

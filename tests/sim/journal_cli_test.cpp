@@ -124,6 +124,17 @@ TEST(JournalCliTest, TheWatchdogExampleHandsBackTwiceThenStops) {
   ASSERT_EQ(report.status, 0) << report.out;
   EXPECT_NE(report.out.find("参加活动 3"), std::string::npos) << report.out;
   EXPECT_NE(report.out.find("看门狗 3"), std::string::npos) << report.out;
+  // The reason the run ended.
+  EXPECT_NE(report.out.find("  运行结束 "), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("  看门狗停止（watchdog）\n"), std::string::npos) << report.out;
+
+  // The same journal twice, by another path or a link, counts once.
+  fs::create_hard_link(journal, dir / "again.jsonl");
+  const Ran twice =
+      Command("report '" + journal.string() + "' '" + (dir / "." / "watchdog.jsonl").string() +
+              "' '" + (dir / "again.jsonl").string() + "'");
+  ASSERT_EQ(twice.status, 0) << twice.out;
+  EXPECT_EQ(twice.out, report.out);
 }
 
 TEST(JournalCliTest, BadArgumentsAreRefused) {
@@ -131,6 +142,10 @@ TEST(JournalCliTest, BadArgumentsAreRefused) {
   EXPECT_EQ(Command("sim --watchdog ten '" + Example("popups.json") + "'").status, 2);
   EXPECT_EQ(Command("report").status, 2);
   EXPECT_EQ(Command("report /nonexistent/journal.jsonl").status, 2);
+  // A directory is refused in one line.
+  const Ran dir = Command("report .");
+  EXPECT_EQ(dir.status, 2);
+  EXPECT_EQ(dir.out, ".: not a regular file\n");
 }
 
 }  // namespace
