@@ -10,6 +10,7 @@
 
 #include "core/file_read.h"
 #include "core/ini.h"
+#include "core/ini_cache.h"
 #include "core/scratch_dir.h"
 #include "image_file.h"
 #include "sim/scenario.h"
@@ -94,6 +95,7 @@ TEST(HostileFiles, IniFilesReadAsEmptyAndAreNeverWrittenOver) {
   EXPECT_EQ(IniRead("/dev/zero", "s", "k", "none"), "none");
   // A file just under the limit is read as usual.
   fs::resize_file(dir / "big.ini", 10);
+  ForgetCachedIniFile(dir / "big.ini");  // seen at once, not at the next look at the file
   EXPECT_EQ(IniRead(dir / "big.ini", "s", "k"), "1");
 }
 
