@@ -79,7 +79,7 @@ int RunInstance(const fs::path& dir, const sim::Scenario& scenario) {
         CurlTransport transport;
         LoginHooks hooks;
         hooks.navigate = [&host](const std::string& url) { host.Navigate(1, url); };
-        PlatformLogin(dir, instance, transport, hooks);
+        return PlatformLogin(dir, instance, transport, hooks);
       },
       [&run] { run.StartScript(); },
       // The headless instance has no engine of its own.

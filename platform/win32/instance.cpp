@@ -139,7 +139,7 @@ int RunInstance(HINSTANCE instance, const std::filesystem::path& run_dir) {
         WinInetTransport transport;
         LoginHooks hooks;
         hooks.navigate = [&platform](const std::string& url) { platform.Navigate(1, url); };
-        PlatformLogin(run_dir, name, transport, hooks);
+        return PlatformLogin(run_dir, name, transport, hooks);
       },
       [&run] { run.StartScript(); },
       // Our engine plays whenever the plugin cannot.

@@ -194,6 +194,11 @@ void JournalFile::Input() {
   SampleCost(now, false);
 }
 
+void JournalFile::SignInFailed(std::string_view outcome, std::string_view why) {
+  const int64_t now = clock_.NowLocalMs();
+  Write(Line(*this, now, "signin_failed").With("outcome", outcome).With("why", why).Text(), now);
+}
+
 void JournalFile::Watchdog(std::string_view action, std::string_view verb, const int (&region)[4],
                            std::string_view words, std::string_view evidence, int within_hour) {
   FlushBegins();

@@ -1,5 +1,6 @@
 // The run journal on disk: one JSON object per line, beside the log of the instance and day
-// (docs/journal.md describes every field). The worker thread of a run is its only writer.
+// (docs/journal.md describes every field). The worker thread of a run is its only writer; the
+// start-up writes its own lines (a failed sign-in) before any run begins.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,9 @@ class JournalFile : public Journal {
   // counts none). Asked at each input and at the run's end; a "cost" line is written for each
   // clock hour of the run, and one for the whole run before its run_stop.
   void set_engine_cost(std::function<bool(EngineCost&)> take) { take_cost_ = std::move(take); }
+  // The sign-in of automatic mode did not end signed in: `outcome` is "refused" or "rejected",
+  // `why` the sign-in's own reason (which names no secret). Written outside any run.
+  void SignInFailed(std::string_view outcome, std::string_view why);
   // The watchdog acted: "handback" or "stop".
   void Watchdog(std::string_view action, std::string_view verb, const int (&region)[4],
                 std::string_view words, std::string_view evidence, int within_hour);

@@ -54,6 +54,8 @@ class MainWindow : public LogSink, public MarkBoard {
   MainWindow(std::filesystem::path run_dir, Clock& clock);
 
   const std::filesystem::path& run_dir() const { return run_dir_; }
+  // The clock that stamps the log lines: the instance's own time.
+  Clock& clock() const { return clock_; }
 
   // Controls by their given names. Unknown names throw std::out_of_range.
   Control control(std::string_view name) const;

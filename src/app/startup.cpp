@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/command_poll.h"
+#include "app/journal_file.h"
 #include "app/log_folder.h"
 #include "app/options.h"
 #include "core/file_read.h"
@@ -115,6 +116,19 @@ bool SayWhatIsMissing(MainWindow& window, const std::string& instance) {
   return profile_list_writable;
 }
 
+// A sign-in that did not end signed in leaves one line in the instance's journal of the day, the
+// same file its runs write (no run is going yet); the log says nothing more than the sign-in did.
+void RecordFailedSignIn(MainWindow& window, const LoginResult& result) {
+  if (result.outcome == LoginOutcome::kSignedIn) return;
+  const fs::path run_dir = window.run_dir();
+  const std::string instance = window.caption();
+  JournalFile journal(window.clock(), instance, [run_dir, instance](const LocalTime& day) {
+    return JournalPath(run_dir, instance, day);
+  });
+  journal.SignInFailed(result.outcome == LoginOutcome::kRefused ? "refused" : "rejected",
+                       result.reason);
+}
+
 }  // namespace
 
 std::string ServerListUrl(const fs::path& run_dir) {
@@ -155,7 +169,7 @@ void OnCreated(MainWindow& window, StartupPlatform& platform, const StartupSteps
   const bool profile_list_writable = SayWhatIsMissing(window, instance);
 
   const bool automatic = IniRead(command_file, instance, kStartModeKey) == kAutomaticStart;
-  if (automatic) steps.sign_in(instance);
+  if (automatic) RecordFailedSignIn(window, steps.sign_in(instance));
   if (profile_list_writable)
     IniWrite(profile_list, kProfileListSection, kProgressKey, kProgressDone);
   window.SetTimerInterval(kLoopTimerMs);

@@ -13,6 +13,7 @@
 
 #include "app/main_window.h"
 #include "ports/ports.h"
+#include "web/login.h"
 
 namespace qelvo {
 
@@ -28,8 +29,9 @@ inline constexpr const char* kCloseProcessName = "Qelvo.exe";
 struct StartupSteps {
   // Plugin preparation with the release path; gives the version or an error text.
   std::function<std::string(const std::string& release_path)> prepare_plugin;
-  // The sign-in of automatic mode, for the instance named `instance`.
-  std::function<void(const std::string& instance)> sign_in;
+  // The sign-in of automatic mode, for the instance named `instance`. A sign-in that does not
+  // end signed in is written to the instance's journal, for the console to see.
+  std::function<LoginResult(const std::string& instance)> sign_in;
   // StartScript of the run control.
   std::function<void()> start_script;
   // After the plugin's preparation: one line on what it could not do and what happens next, or
@@ -42,7 +44,8 @@ std::string ServerListUrl(const std::filesystem::path& run_dir);
 
 // The window's creation event: skin, browser 1 to the server list, plugin preparation (its result
 // appended raw to the log), the profile list, the caption from "pz.ini", the profile named in the
-// command file; then, in automatic mode only, the sign-in; the end of start-up written to
+// command file; then, in automatic mode only, the sign-in (a failed one written to the instance's
+// journal); the end of start-up written to
 // "pz.ini"; the loop timer started; and, in automatic mode only, a run started.
 void OnCreated(MainWindow& window, StartupPlatform& platform, const StartupSteps& steps);
 

@@ -240,6 +240,8 @@ void ParseJournal(const std::string& bytes, const std::string& folder, const fs:
       }
     } else if (ev == "death") {
       deaths.push_back(ms);
+    } else if (ev == "signin_failed") {
+      s.sign_in_failure = {t, Str(j, "outcome"), Str(j, "why")};
     } else if (ev == "watchdog") {
       Incident inc;
       inc.at = t;

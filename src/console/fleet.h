@@ -33,6 +33,13 @@ struct Incident {
   int within_hour = 0;
 };
 
+// The last sign-in of the instance's automatic start that did not end signed in.
+struct SignInFailure {
+  std::string at;       // the journal's time; empty with none
+  std::string outcome;  // "refused" or "rejected"
+  std::string why;      // the sign-in's reason
+};
+
 struct InstanceState {
   std::string name;
   std::string folder;   // the folder name under logs/
@@ -50,8 +57,9 @@ struct InstanceState {
   std::vector<report::Mark> marks;
   std::vector<std::string> log_tail;  // the last 20 log lines
   int64_t quiet_ms = -1;              // since the log last changed; -1 with no log
-  bool stuck = false;       // running, and the log quiet or the watchdog acted within its time
-  Incident incident;        // at is empty with none
+  bool stuck = false;  // running, and the log quiet or the watchdog acted within its time
+  Incident incident;   // at is empty with none
+  SignInFailure sign_in_failure;
   std::string last_line_t;  // the time of the newest journal line
 };
 

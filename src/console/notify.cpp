@@ -11,8 +11,10 @@ namespace {
 
 using Json = nlohmann::json;
 constexpr Event kEvents[] = {Event::kWatchdog, Event::kStoppedByItself, Event::kDeaths,
-                             Event::kUnacknowledged};
+                             Event::kUnacknowledged, Event::kSignInFailed};
 constexpr int kMaxHooks = 20;
+
+}  // namespace
 
 std::string Blank(std::string text, const std::vector<std::string>& secrets) {
   for (const std::string& s : secrets) {
@@ -21,8 +23,6 @@ std::string Blank(std::string text, const std::vector<std::string>& secrets) {
   }
   return text;
 }
-
-}  // namespace
 
 const char* EventName(Event e) {
   switch (e) {
@@ -34,6 +34,8 @@ const char* EventName(Event e) {
       return "死亡";
     case Event::kUnacknowledged:
       return "未应答";
+    case Event::kSignInFailed:
+      return "登录失败";
   }
   return "";
 }
@@ -48,6 +50,8 @@ const char* EventId(Event e) {
       return "deaths";
     case Event::kUnacknowledged:
       return "unacknowledged";
+    case Event::kSignInFailed:
+      return "signin_failed";
   }
   return "";
 }
@@ -138,6 +142,8 @@ std::vector<Message> FleetEvents(const FleetState& before, const FleetState& aft
       message(Event::kStoppedByItself, "运行自行结束：" + now.stop_why);
     if (now.deaths_last_hour >= deaths_per_hour && was->deaths_last_hour < deaths_per_hour)
       message(Event::kDeaths, "一小时内死亡 " + std::to_string(now.deaths_last_hour) + " 次");
+    if (!now.sign_in_failure.at.empty() && now.sign_in_failure.at != was->sign_in_failure.at)
+      message(Event::kSignInFailed, "登录失败：" + now.sign_in_failure.why);
   }
   return out;
 }

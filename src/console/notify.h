@@ -5,7 +5,7 @@
 //
 //   [通知]
 //   地址1=http://127.0.0.1:8080/hook
-//   事件1=看门狗|自行停止|死亡
+//   事件1=看门狗|自行停止|死亡|登录失败
 //   地址2=https://example.org/hook      ; no 事件2: every event
 //   死亡次数=3                           ; deaths within an hour that make the "死亡" event
 //   重试=3                               ; attempts per message and address, 1 to 5
@@ -28,8 +28,8 @@ namespace qelvo::console {
 inline constexpr const char* kNotifySection = "通知";
 
 // The events, by their names in the settings.
-enum class Event { kWatchdog, kStoppedByItself, kDeaths, kUnacknowledged };
-const char* EventName(Event e);  // "看门狗", "自行停止", "死亡", "未应答"
+enum class Event { kWatchdog, kStoppedByItself, kDeaths, kUnacknowledged, kSignInFailed };
+const char* EventName(Event e);  // "看门狗", "自行停止", "死亡", "未应答", "登录失败"
 const char* EventId(Event e);    // in the JSON body: "watchdog", "run_stopped", ...
 
 struct Hook {
@@ -53,6 +53,9 @@ struct Message {
   std::vector<std::string> last_lines;
   std::string evidence_url;  // empty without a picture
 };
+
+// `text` with every occurrence of each secret replaced by "***".
+std::string Blank(std::string text, const std::vector<std::string>& secrets);
 
 // The JSON body; every occurrence of a secret (the game password, its digest) is blanked out.
 std::string MessageBody(const Message& m, const std::vector<std::string>& secrets);

@@ -73,6 +73,7 @@ const bands=s.bands.map(b=>`<i class="${b.kind}" title="${esc(b.label)}" style="
  s.marks.map(m=>`<u class="${m.kind}" title="${esc(m.kind+" "+m.label)}" style="left:${m.at/864e3}%"></u>`).join("");
 const opts=state_profiles().map(p=>`<option${p===s.profile?" selected":""}>${esc(p)}</option>`).join("");
 const inc=s.incident?`<div class="incident" data-incident>看门狗 ${esc(s.incident.at)}：${s.incident.action==="stop"?"停止运行":"交回任务列表"}，一直在等 ${esc(s.incident.what||"（没有查找）")}（一小时内第 ${s.incident.within_hour} 次）${s.incident.picture?`<img alt="证据" src="${esc(s.incident.picture)}">`:""}</div>`:"";
+const sf=s.signin_failed?`<div class="incident" data-signin-failed>登录失败 ${esc(s.signin_failed.at)}（${s.signin_failed.outcome==="refused"?"设置不可用，没有发出登录请求":"平台没有登录成功"}）：${esc(s.signin_failed.why)}</div>`:"";
 const cls=["card",s.running?"running":"",s.stuck?"stuck":"",s.deaths_last_hour>0?"dead":""].join(" ");
 return `<section class="${cls}" data-name="${esc(s.name)}"><div class="top"><input type="checkbox" data-sel="${esc(s.name)}"${selected.has(s.name)?" checked":""}><h2>${esc(s.name)}</h2>${state} ${pend}</div>
 <div class="meta">${since}${act?" · "+act:""} · <span data-shown="${esc(s.shown)}">${shownText}</span> · ${quiet}</div>
@@ -80,7 +81,7 @@ return `<section class="${cls}" data-name="${esc(s.name)}"><div class="top"><inp
 <div class="cmds">${["开始","停止","隐藏","显示","销毁"].map(k=>`<button data-cmd="${k}" data-for="${esc(s.name)}">${k}</button>`).join("")}
 <label>配置 <select data-assign="${esc(s.name)}"><option value=""${s.profile?"":" selected"}>（无）</option>${opts}</select></label></div>
 <div class="timeline" title="${esc(s.day)}">${bands}</div><div class="hours"><span>0</span><span>6</span><span>12</span><span>18</span><span>24</span></div>
-${inc}${s.log.length?`<pre>${esc(s.log.join("\n"))}</pre>`:""}</section>`}
+${sf}${inc}${s.log.length?`<pre>${esc(s.log.join("\n"))}</pre>`:""}</section>`}
 function state_profiles(){return state?state.profiles:[]}
 function draw(){
 const f=state.fleet;

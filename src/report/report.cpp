@@ -79,6 +79,14 @@ std::string Label(BandKind kind, const std::string& name, const std::string& fam
 
 constexpr int64_t kLongestSilenceMs = 2 * kDayMs;
 
+// The events a run writes, which the replay reads.
+bool IsRunEvent(std::string_view event) {
+  for (const char* known : {"run_start", "run_stop", "begin", "end", "handback", "popup", "death",
+                            "revive", "kill", "quiet", "watchdog", "cost"})
+    if (event == known) return true;
+  return false;
+}
+
 // Replays the events of one instance in time order.
 class Replay {
  public:
@@ -86,10 +94,14 @@ class Replay {
       : days_(days), instance_(std::move(instance)) {}
 
   void Take(int64_t t, const Json& j) {
+    const std::string event = Str(j, "event");
+    // A line of an event this report does not know (a newer program's, or a failed sign-in,
+    // written before any run) is skipped as if it were not there: it neither makes a day nor
+    // says that a run is going.
+    if (!IsRunEvent(event)) return;
     if (started_ && t > prev_) Attribute(prev_, t);
     if (!started_ || t > prev_) prev_ = t;
     started_ = true;
-    const std::string event = Str(j, "event");
     Day& day = DayAt(t);
     if (event == "run_start") {
       stack_.clear();

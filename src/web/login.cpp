@@ -1,6 +1,7 @@
 #include "web/login.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "core/ini.h"
@@ -86,12 +87,31 @@ std::string UidFrom(std::string_view launcher_page) {
   return std::string(rest.substr(0, rest.find('|')));
 }
 
-// Replaces every occurrence of `secret` in `text`; a transport's error text could quote the URL.
-std::string Scrub(std::string text, std::string_view secret) {
-  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
-    text.replace(at, secret.size(), kMaskedDigest);
+// Replaces every occurrence of `secret` in `text` with `shown`.
+std::string Scrub(std::string text, std::string_view secret, std::string_view shown) {
+  if (secret.empty()) return text;
+  for (size_t at = text.find(secret); at != std::string::npos;
+       at = text.find(secret, at + shown.size()))
+    text.replace(at, secret.size(), shown);
   return text;
 }
+
+// What the sign-in must never show: the sign-in URL with its query, the digest (in either case)
+// and the password (as read and as sent). A transport's error text could quote the URL, and the
+// server number is the controller's text: both go through Hide before they are shown.
+struct Secrets {
+  std::string sign_in_url, sign_in_page, digest, password, password_gbk;
+
+  std::string Hide(std::string text) const {
+    text = Scrub(std::move(text), sign_in_url, sign_in_page);
+    text = Scrub(std::move(text), digest, kMaskedDigest);
+    std::string upper = digest;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    text = Scrub(std::move(text), upper, kMaskedDigest);
+    text = Scrub(std::move(text), password, kMaskedDigest);
+    return Scrub(std::move(text), password_gbk, kMaskedDigest);
+  }
+};
 
 // "30", "0.5": seconds with at most three decimals, as milliseconds; 0 when malformed.
 int64_t ParseSeconds(std::string_view text) {
@@ -182,9 +202,19 @@ LoginResult SignInToPlatform(const LoginAccount& account, const LoginEndpoints& 
                              Transport& transport, const LoginHooks& hooks,
                              const LoginLimits& limits) {
   LoginResult result;
+  // The digest stands in for the password everywhere; neither is shown.
+  const std::string digest = Md5Hex(Utf8ToGbk(account.password));
+  const std::string account_gbk = Utf8ToGbk(account.account);
+  // The Referer of the sign-in is its page without the query, which holds the credentials.
+  const std::string sign_in_url = SignInUrl(endpoints, account_gbk, digest);
+  const std::string sign_in_page = sign_in_url.substr(0, sign_in_url.find('?'));
+  const Secrets secrets{sign_in_url, sign_in_page, digest, account.password,
+                        Utf8ToGbk(account.password)};
+
   const std::optional<std::string> sid = SidOf(account.server);
   if (!sid) {
-    result.reason = "the server number \"" + account.server + "\" is not a decimal number";
+    result.reason =
+        secrets.Hide("the server number \"" + account.server + "\" is not a decimal number");
     return result;
   }
   result.game_url = GameUrl(endpoints, *sid);
@@ -195,9 +225,6 @@ LoginResult SignInToPlatform(const LoginAccount& account, const LoginEndpoints& 
       "the sign-in ran out of its " + SecondsText(limits.sign_in_ms) + " budget at request ";
   bool out_of_time = false;
 
-  // The digest stands in for the password everywhere; neither is shown.
-  const std::string digest = Md5Hex(Utf8ToGbk(account.password));
-  const std::string account_gbk = Utf8ToGbk(account.account);
   auto request = [&](int number, const std::string& url, const std::string& shown, bool no_redirect,
                      const std::string& referer = {}) {
     const int64_t left =
@@ -221,7 +248,7 @@ LoginResult SignInToPlatform(const LoginAccount& account, const LoginEndpoints& 
       } else if (reply.failure == HttpFailure::kConnectLimit) {
         reply.error = which + " could not connect within " + SecondsText(within.connect_ms);
       } else {
-        reply.error = Scrub(reply.error, digest);
+        reply.error = secrets.Hide(reply.error);
       }
     }
     if (hooks.on_request) hooks.on_request({number, shown, reply.status, reply.error});
@@ -233,11 +260,8 @@ LoginResult SignInToPlatform(const LoginAccount& account, const LoginEndpoints& 
     return result;
   };
 
-  // The Referer of the sign-in is its page without the query, which holds the credentials.
-  const std::string sign_in_url = SignInUrl(endpoints, account_gbk, digest);
-  const HttpReply signed_in =
-      request(1, sign_in_url, SignInUrl(endpoints, account_gbk, kMaskedDigest), false,
-              sign_in_url.substr(0, sign_in_url.find('?')));
+  const HttpReply signed_in = request(
+      1, sign_in_url, SignInUrl(endpoints, account_gbk, kMaskedDigest), false, sign_in_page);
   if (out_of_time) return stop(1);
   if (Utf8ToGbk(PercentDecode(signed_in.body)).find(Utf8ToGbk(kSuccessText)) == std::string::npos) {
     result.outcome = LoginOutcome::kRejected;

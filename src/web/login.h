@@ -77,7 +77,8 @@ enum class LoginOutcome {
 
 struct LoginResult {
   LoginOutcome outcome = LoginOutcome::kRefused;
-  std::string reason;    // why it was refused or rejected
+  // Why it was refused or rejected; never the password, its digest or the sign-in URL's query.
+  std::string reason;
   std::string game_url;  // the game page, whenever the sign-in was not refused
 };
 

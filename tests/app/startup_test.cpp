@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,25 @@ using test::WriteGbkIni;
 
 const char* const kPzList = "[qbpz]\nname=甲|乙|丙\n当前窗口=w1\n";
 
+LoginResult SignedIn() {
+  LoginResult r;
+  r.outcome = LoginOutcome::kSignedIn;
+  return r;
+}
+
+// The lines of the instance's journals (any day), in file order.
+std::vector<nlohmann::json> JournalLines(const std::filesystem::path& folder) {
+  std::vector<nlohmann::json> out;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; ++it) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < 14 || name.compare(name.size() - 14, 14, ".journal.jsonl") != 0) continue;
+    std::istringstream in(test::ReadBytes(it->path()));
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+  }
+  return out;
+}
+
 class Startup : public ::testing::Test {
  protected:
   Startup() {
@@ -34,7 +55,10 @@ class Startup : public ::testing::Test {
       rig.Note("prepare " + path);
       return std::string("7.2249");
     };
-    steps.sign_in = [this](const std::string& instance) { rig.Note("sign-in " + instance); };
+    steps.sign_in = [this](const std::string& instance) {
+      rig.Note("sign-in " + instance);
+      return sign_in_result;
+    };
     steps.start_script = [this] {
       rig.Note("start");
       rig.run.StartScript();
@@ -54,6 +78,7 @@ class Startup : public ::testing::Test {
 
   AppRig rig;
   StartupSteps steps;
+  LoginResult sign_in_result = SignedIn();
 };
 
 TEST_F(Startup, AutomaticModeSignsInWritesTheProgressStartsTheTimerThenARun) {
@@ -83,6 +108,55 @@ TEST_F(Startup, AutomaticModeSignsInWritesTheProgressStartsTheTimerThenARun) {
   EXPECT_EQ(rig.window.log_text().substr(0, 8), "7.2249\r\n");
   EXPECT_TRUE(rig.window.IsVisible("互联网浏览器1"));
   EXPECT_FALSE(rig.window.IsVisible("互联网浏览器2"));
+}
+
+// A sign-in that does not end signed in leaves one line in the instance's journal, before the run
+// starts, and nothing in the log beyond what a good one leaves.
+TEST(StartupSignIn, AFailedSignInIsInTheJournalAndNotInTheLog) {
+  const struct {
+    LoginOutcome outcome;
+    const char* reason;
+    const char* written;  // the line's outcome; none when signed in
+  } rows[] = {
+      {LoginOutcome::kSignedIn, "", nullptr},
+      {LoginOutcome::kRefused, "no host set for 登录 in qelvo-pilot.ini [服务器]", "refused"},
+      {LoginOutcome::kRejected, "the sign-in answer lacks the success text", "rejected"},
+  };
+  std::vector<std::string> log_of_good;
+  for (const auto& row : rows) {
+    AppRig r;
+    WriteGbkIni(r.pz(), kPzList);
+    WriteGbkIni(r.zh(), "[w1]\n启动方式=自动启动\n");
+    LoginResult result;
+    result.outcome = row.outcome;
+    result.reason = row.reason;
+    StartupSteps steps{[](const std::string&) { return std::string("v"); },
+                       [&](const std::string&) { return result; }, [&] { r.run.StartScript(); }};
+    OnCreated(r.window, r, steps);
+    r.run.StopScript();
+    const std::vector<nlohmann::json> lines = JournalLines(r.dir / "logs" / "w1");
+    int failures = 0;
+    for (const nlohmann::json& j : lines) failures += j["event"] == "signin_failed";
+    std::vector<std::string> log;
+    for (const std::string& t : r.trace)
+      if (t.rfind("log ", 0) == 0) log.push_back(t.substr(4));
+    if (!row.written) {
+      EXPECT_EQ(failures, 0);
+      log_of_good = log;
+      continue;
+    }
+    EXPECT_EQ(failures, 1) << row.written;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0]["event"], "signin_failed");
+    EXPECT_EQ(lines[0]["instance"], "w1");
+    EXPECT_EQ(lines[0]["outcome"], row.written);
+    EXPECT_EQ(lines[0]["why"], row.reason);
+    EXPECT_EQ(lines[0]["t"].get<std::string>().size(), 23u);
+    if (lines.size() > 1) {
+      EXPECT_EQ(lines[1]["event"], "run_start");  // the run comes after it
+    }
+    EXPECT_EQ(log, log_of_good);
+  }
 }
 
 TEST_F(Startup, ManualModeNeitherSignsInNorStarts) {
@@ -122,7 +196,10 @@ TEST_F(Startup, OnlyTheExactStartModeIsAutomatic) {
     WriteGbkIni(fresh.zh(), std::string("[w1]\n启动方式=") + row.value + "\n");
     bool signed_in = false;
     StartupSteps quiet{[](const std::string&) { return std::string("v"); },
-                       [&](const std::string&) { signed_in = true; },
+                       [&](const std::string&) {
+                         signed_in = true;
+                         return SignedIn();
+                       },
                        [&] { fresh.run.StartScript(); }};
     OnCreated(fresh.window, fresh, quiet);
     EXPECT_EQ(signed_in, row.automatic) << row.value;
@@ -248,7 +325,7 @@ TEST(StartupLines, SayWhatIsMissingOrUnreadableOnceEach) {
     const bool pz_is_file = fs::is_regular_file(r.pz());
     const std::string pz_before = pz_is_file ? test::ReadBytes(r.pz()) : "";
     StartupSteps steps{[](const std::string&) { return std::string("v"); },
-                       [](const std::string&) {}, [] {}};
+                       [](const std::string&) { return SignedIn(); }, [] {}};
     OnCreated(r.window, r, steps);
     std::vector<std::string> lines;
     for (const std::string& t : r.trace)
@@ -368,7 +445,8 @@ TEST(StartupFuzz, ArbitraryBytesInTheControllersFiles) {
     WriteBytes(fresh.pz(), noise());
     WriteBytes(fresh.zh(), noise());
     StartupSteps steps{[](const std::string&) { return std::string("v"); },
-                       [](const std::string&) {}, [&] { fresh.run.StartScript(); }};
+                       [](const std::string&) { return LoginResult{}; },
+                       [&] { fresh.run.StartScript(); }};
     OnCreated(fresh.window, fresh, steps);
     for (int tick = 0; tick < 3; ++tick) {
       OnLoopTimer(fresh.window, fresh, fresh.run);

@@ -203,6 +203,11 @@ async function main() {
     (await stateOf("甲")) === "running" && (await stateOf("乙")) === "running");
   await until("the fleet strip counts the running instances", async () =>
     Number(await page.textContent("#f-running")) >= 2);
+  // The automatic start found no sign-in hosts set: 甲's start-up wrote its failed sign-in, which
+  // its card shows; 丁, never started, has none.
+  await until("甲's card shows its failed sign-in", async () =>
+    (await card("甲").locator("[data-signin-failed]").count()) === 1, 5000);
+  check((await card("丁").locator("[data-signin-failed]").count()) === 0, "丁's card shows no sign-in");
 
   // A cross-site form post from another site's page: no cookie goes with it, nothing is written.
   const zhBefore = fs.readFileSync(path.join(dir, "zh.ini"));
@@ -246,7 +251,8 @@ async function main() {
 
   // 丁 has no instance behind it: its card says when the command went unanswered for 5 s.
   await card("丁").locator('button[data-cmd="开始"]').click();
-  check(iniValue("zh.ini", "丁", "开始状态") === "开始", "开始 written for 丁");
+  // The click returns before the page's request is answered: the write is waited for.
+  await until("开始 written for 丁", async () => iniValue("zh.ini", "丁", "开始状态") === "开始", 3000);
   await until("丁's card says the command was not acknowledged within 5 s", async () =>
     (await card("丁").locator(".badge.late").count()) === 1, 9000);
 

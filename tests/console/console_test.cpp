@@ -384,7 +384,7 @@ TEST(Notify, ReadsItsSettingsAndTellsTheEventsOfAChange) {
   const NotifySettings s = ReadNotifySettings(dir / "qelvo-pilot.ini");
   ASSERT_EQ(s.hooks.size(), 2u);
   EXPECT_EQ(s.hooks[0].events, (std::vector<Event>{Event::kWatchdog, Event::kDeaths}));
-  EXPECT_EQ(s.hooks[1].events.size(), 4u);
+  EXPECT_EQ(s.hooks[1].events.size(), 5u);
   EXPECT_EQ(s.deaths_per_hour, 2);
   EXPECT_EQ(s.attempts, 3);
   EXPECT_EQ(s.problems.size(), 3u);  // 别的, ftp://, 重试=9
@@ -464,6 +464,80 @@ TEST(Notify, PostsToAReceiverOnLoopbackWithRetriesAndNoSecrets) {
   EXPECT_EQ(bodies[0].find(Md5Hex("secret-pw")), std::string::npos);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].rfind("通知已发送", 0), 0u);
+}
+
+// A failed sign-in in an instance's journal is told once to the address that wants 登录失败 and to
+// no other, with the reason and without the password or its digest; the card's data carries it.
+TEST(Console, TellsAFailedSignInOnceToTheAddressesThatWantIt) {
+  httplib::Server receiver;
+  std::mutex mu;
+  std::vector<std::pair<std::string, std::string>> got;  // path, body
+  receiver.Post(R"(/(want|other))", [&](const httplib::Request& req, httplib::Response&) {
+    std::lock_guard<std::mutex> lock(mu);
+    got.emplace_back(req.path, req.body);
+  });
+  const int port = receiver.bind_to_any_port("127.0.0.1");
+  std::thread serve([&] { receiver.listen_after_bind(); });
+  auto received = [&] {
+    std::lock_guard<std::mutex> lock(mu);
+    return got;
+  };
+
+  Rig rig;
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  WriteGbkIni(rig.dir / "qelvo-pilot.ini", "[通知]\n地址1=" + base +
+                                               "/want\n事件1=登录失败\n地址2=" + base +
+                                               "/other\n事件2=看门狗|自行停止|死亡|未应答\n");
+  auto state = [&] {
+    const auto r = rig.client->Get("/api/state", {{"Cookie", rig.Cookie()}});
+    return r && r->status == 200 ? Json::parse(r->body, nullptr, false) : Json();
+  };
+  // The console has read the run directory once: what it finds from now on is news.
+  for (int i = 0; i < 100 && !state().contains("instances"); ++i) std::this_thread::sleep_for(20ms);
+
+  const std::string digest = Md5Hex("secret-pw");
+  const auto journal = rig.dir / "logs" / "窗口1" / "2026-12-14.journal.jsonl";
+  WriteBytes(
+      journal,
+      R"({"t":"2026-12-14 07:59:58.500","instance":"窗口1","event":"signin_failed","outcome":"rejected","why":"no answer from the sign-in: secret-pw )" +
+          digest + R"("}
+{"t":"2026-12-14 08:00:00.000","instance":"窗口1","event":"run_start","why":"start"}
+)");
+  WriteBytes(rig.dir / "logs" / "窗口1" / "2026-12-14.log",
+             "[7:59:58]口令 secret-pw " + digest + "\r\n");
+  for (int i = 0; i < 250 && received().empty(); ++i) std::this_thread::sleep_for(20ms);
+  // More lines of the same day are read again, and tell nothing new.
+  WriteBytes(journal, ReadBytes(journal) +
+                          R"({"t":"2026-12-14 08:01:00.000","instance":"窗口1","event":"handback"})"
+                          "\n");
+  std::this_thread::sleep_for(500ms);
+  rig.console->DrainNotifications();
+
+  const auto bodies = received();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0].first, "/want");
+  const Json body = Json::parse(bodies[0].second);
+  EXPECT_EQ(body["instance"], "窗口1");
+  EXPECT_EQ(body["event"], "signin_failed");
+  EXPECT_EQ(body["event_name"], "登录失败");
+  EXPECT_NE(body["detail"].get<std::string>().find("no answer from the sign-in"),
+            std::string::npos);
+  EXPECT_EQ(body["last_lines"].size(), 1u);
+  EXPECT_EQ(bodies[0].second.find("secret-pw"), std::string::npos);
+  EXPECT_EQ(bodies[0].second.find(digest), std::string::npos);
+
+  const Json s = state();
+  ASSERT_TRUE(s.contains("instances"));
+  const Json& card = s["instances"][0];
+  EXPECT_EQ(card["name"], "窗口1");
+  EXPECT_EQ(card["signin_failed"]["at"], "2026-12-14 07:59:58.500");
+  EXPECT_EQ(card["signin_failed"]["outcome"], "rejected");
+  EXPECT_EQ(card["signin_failed"]["why"].get<std::string>().find("secret-pw"), std::string::npos);
+  EXPECT_TRUE(s["instances"][1]["signin_failed"].is_null());
+
+  rig.console.reset();
+  receiver.stop();
+  serve.join();
 }
 
 }  // namespace

@@ -101,6 +101,28 @@ TEST(ReportTest, DaysSplitAtMidnightInstancesApartFilesInAnyOrderAndJunkSkipped)
   EXPECT_EQ(d15.bands.front().from, 0);
 }
 
+// Lines of events the report does not know are skipped as if absent: a failed sign-in written an
+// hour before its run starts (or on a day without any run), a newer program's event mid-run.
+TEST(ReportTest, EventsItDoesNotKnowChangeNothing) {
+  const std::string before =
+      L("2026-12-13 07:00:00.000", "甲",
+        R"("event":"signin_failed","outcome":"rejected","why":"no answer")") +
+      L("2026-12-14 08:00:00.000", "甲",
+        R"("event":"signin_failed","outcome":"refused","why":"no host set")");
+  const std::string mid = L("2026-12-14 09:02:00.000", "甲", R"("event":"weather","sky":"rain")");
+  const Report plain = Build({kMorning});
+  const Report r = Build({before, kMorning, mid});
+  EXPECT_EQ(r.bad_lines, 0);
+  ASSERT_EQ(r.days.size(), 1u);
+  const Day& d = r.days[0];
+  EXPECT_EQ(d.date, "2026-12-14");
+  EXPECT_EQ(d.run_ms, plain.days[0].run_ms);
+  EXPECT_EQ(d.activity_ms, plain.days[0].activity_ms);
+  EXPECT_EQ(d.bands.size(), plain.days[0].bands.size());
+  EXPECT_EQ(d.tasks_done, 1);
+  EXPECT_EQ(d.deaths, 1);
+}
+
 // A run whose journal ends without its stop line (the program was killed) and goes on years
 // later: the silence is no run time, and no day is made for the days between.
 TEST(ReportTest, ASilenceOfDaysIsNoRunTime) {

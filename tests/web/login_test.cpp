@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -229,22 +230,40 @@ TEST(PlatformSignIn, HostSettingsMayCarryAPort) {
   EXPECT_EQ(op.gets[3].parts.port, 9000);  // not the statistics default 8075
 }
 
-// Neither the password nor its digest is ever handed out, not even inside a transport's error.
+// Neither the password nor its digest is ever handed out, not even inside a transport's error or
+// the reason of a failed sign-in (which the instance's journal keeps); nor is the sign-in URL's
+// query, which holds both the account and the digest.
 TEST(PlatformSignIn, ShowsRequestsWithTheDigestMasked) {
-  FakeOperator op;
   const std::string digest = Md5Hex("hunter2");
-  op.override_answer = [](const HttpGet& g) {
-    return HttpReply{0, "", "could not reach " + g.url};
+  std::string upper = digest;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::function<std::string(const HttpGet&)> errors[] = {
+      [](const HttpGet& g) { return "could not reach " + g.url; },
+      [&](const HttpGet&) { return "bad token " + upper; },
+      [](const HttpGet&) { return std::string("server said: wrong password hunter2"); },
   };
-  const Outcome run = SignInWith(op, {"hero", "hunter2", "3"});
-  EXPECT_EQ(run.result.outcome, LoginOutcome::kRejected);
-  ASSERT_EQ(run.shown.size(), 1u);
-  EXPECT_EQ(run.shown[0].url, SignInUrl("hero", "***"));
-  EXPECT_NE(op.gets[0].url.find(digest), std::string::npos);  // the real request has it
-  for (const std::string& text : {run.shown[0].url, run.shown[0].error, run.result.reason}) {
-    EXPECT_EQ(text.find(digest), std::string::npos) << text;
-    EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+  for (const auto& error : errors) {
+    FakeOperator op;
+    op.override_answer = [&](const HttpGet& g) { return HttpReply{0, "", error(g)}; };
+    const Outcome run = SignInWith(op, {"hero", "hunter2", "3"});
+    EXPECT_EQ(run.result.outcome, LoginOutcome::kRejected);
+    ASSERT_EQ(run.shown.size(), 1u);
+    EXPECT_EQ(run.shown[0].url, SignInUrl("hero", "***"));
+    EXPECT_NE(op.gets[0].url.find(digest), std::string::npos);  // the real request has it
+    EXPECT_NE(run.result.reason, "");
+    for (const std::string& text : {run.shown[0].url, run.shown[0].error, run.result.reason}) {
+      EXPECT_EQ(text.find(digest), std::string::npos) << text;
+      EXPECT_EQ(text.find(upper), std::string::npos) << text;
+      EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+    }
+    for (const std::string& text : {run.shown[0].error, run.result.reason})
+      EXPECT_EQ(text.find("username="), std::string::npos) << text;
   }
+  // The server number is the controller's text, and is quoted when it is refused.
+  FakeOperator op;
+  const Outcome refused = SignInWith(op, {"hero", "hunter2", "hunter2"});
+  EXPECT_EQ(refused.result.outcome, LoginOutcome::kRefused);
+  EXPECT_EQ(refused.result.reason.find("hunter2"), std::string::npos) << refused.result.reason;
 }
 
 TEST(PlatformSignIn, HugeAnswersEndInTime) {

@@ -398,6 +398,20 @@ TEST_P(WineSignIn, ASignInServerThatCannotBeReachedEndsAtTheConnectLimit) {
             << "-bit): launch to 登录进度 " << ms << " ms; 连接限时 1 s, 请求限时 5 s\n";
   RecordProperty("a sign-in server that cannot be reached", static_cast<int>(ms));
   EXPECT_LT(ms, 4000);
+  // The failed sign-in is in the instance's journal, for the console; the password is not.
+  std::string journal;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir / "logs", ec), end; !ec && it != end; ++it) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > 14 && name.compare(name.size() - 14, 14, ".journal.jsonl") == 0)
+      journal += ReadFile(it->path());
+  }
+  EXPECT_NE(journal.find(std::string("\"instance\":\"") + kInstance +
+                         "\",\"event\":\"signin_failed\",\"outcome\":\"rejected\""),
+            std::string::npos)
+      << journal;
+  EXPECT_EQ(journal.find("open sesame"), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("password="), std::string::npos) << journal;
 }
 
 TEST_P(WineSignIn, RedirectsAreFollowedOneStepAtATimeUnderTheRules) {
