@@ -9,7 +9,7 @@ binary="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 build="$(cd "$2" && pwd)"
 shot="${3:-$build/console-screenshot.png}"
 pw="$build/playwright"
-version="1.66.1"
+version="1.61.1"  # the newest that still runs on Debian 12's Node.js 18
 if [ ! -f "$pw/node_modules/playwright-core/package.json" ] ||
    ! grep -q "\"version\": \"$version\"" "$pw/node_modules/playwright-core/package.json"; then
   mkdir -p "$pw"
