@@ -35,26 +35,25 @@ std::string Week(int instances) {
   return out;
 }
 
+// The journals read, the report made and written as text and as the page.
+void BuildAndWrite(const std::string& journals) {
+  qelvo::report::Builder b;
+  std::istringstream in(journals);
+  b.Read(in);
+  const qelvo::report::Report r = b.Finish();
+  std::ostringstream text, page;
+  qelvo::report::WriteText(r, text);
+  qelvo::report::WriteHtml(r, page);
+  benchmark::DoNotOptimize(page.str().size());
+}
+
 void BM_ReportWeek(benchmark::State& state) {
   const std::string journals = Week(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    qelvo::report::Builder b;
-    std::istringstream in(journals);
-    b.Read(in);
-    const qelvo::report::Report r = b.Finish();
-    std::ostringstream text, page;
-    qelvo::report::WriteText(r, text);
-    qelvo::report::WriteHtml(r, page);
-    benchmark::DoNotOptimize(page.str().size());
-  }
+  for (auto _ : state) BuildAndWrite(journals);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(journals.size()));
 }
 BENCHMARK(BM_ReportWeek)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
-
-}  // namespace
-
-namespace {
 
 // Many instances of one short run each: the page groups the days by instance in one pass.
 std::string ManyInstances(int instances) {
@@ -73,16 +72,7 @@ std::string ManyInstances(int instances) {
 
 void BM_ReportManyInstances(benchmark::State& state) {
   const std::string journals = ManyInstances(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    qelvo::report::Builder b;
-    std::istringstream in(journals);
-    b.Read(in);
-    const qelvo::report::Report r = b.Finish();
-    std::ostringstream text, page;
-    qelvo::report::WriteText(r, text);
-    qelvo::report::WriteHtml(r, page);
-    benchmark::DoNotOptimize(page.str().size());
-  }
+  for (auto _ : state) BuildAndWrite(journals);
   state.counters["instances"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_ReportManyInstances)

@@ -54,6 +54,22 @@ TraceSteps InMap() {
   return w;
 }
 
+// In the map the boss's HP shows at once: found, gone to at (883, 450) and looked at there.
+TraceSteps AtTheBoss() {
+  TraceSteps w = InMap();
+  w.Popups()
+      .Click(883, 450)
+      .Wait(200)
+      .Log("边境首领刷新剩余时间：")
+      .Log("发现边境BOSS。。。。。。。。");
+  w.Log("击杀边境BOSS中")
+      .Popups()
+      .Log("当前BOSS前往坐标X:" + std::string("883"))
+      .Log("当前BOSS前往坐标Y:" + std::string("450"));
+  w.Click(883, 450).Wait(100).Log("检测当前状态2.....。。。。");
+  return w;
+}
+
 TEST(KillBorderBossTest, ARowShowingKillableIsFoughtAndItsLootPickedUp) {
   SceneFixture f({WildsName(), Glyph(), YellowNotice(), Thing::Pixel("ff7f00", 400, 20),
                   Thing::Pic("残卷.bmp", 300, 200)});
@@ -101,18 +117,8 @@ TEST(KillBorderBossTest, AnotherPlayersKillOnlyNotesTheLoot) {
     f.SetOption("编辑框_捡取时间", time);
     f.Run(Kill);
 
-    TraceSteps w = InMap();
     // The boss's HP shows: no respawn time to wait for.
-    w.Popups()
-        .Click(883, 450)
-        .Wait(200)
-        .Log("边境首领刷新剩余时间：")
-        .Log("发现边境BOSS。。。。。。。。");
-    w.Log("击杀边境BOSS中")
-        .Popups()
-        .Log("当前BOSS前往坐标X:" + std::string("883"))
-        .Log("当前BOSS前往坐标Y:" + std::string("450"));
-    w.Click(883, 450).Wait(100).Log("检测当前状态2.....。。。。");
+    TraceSteps w = AtTheBoss();
     // The brown notice: nothing clicked, no pick-up time.
     w.Log("边境BOSS击杀完毕，，，，，拾取。。。’‘’1").Log("边境BOSS击杀完毕，，，，，拾取我’‘’2");
     // Closing: the loot still lies there.
@@ -138,17 +144,8 @@ TEST(KillBorderBossTest, SkillOneOnTheBossHpWaitsTheRunsRandomPause) {
   const int64_t pause = 10 + static_cast<int64_t>(engine() % 21);
   f.Run(Kill);
 
-  TraceSteps w = InMap();
-  w.Popups()
-      .Click(883, 450)
-      .Wait(200)
-      .Log("边境首领刷新剩余时间：")
-      .Log("发现边境BOSS。。。。。。。。");
-  w.Log("击杀边境BOSS中")
-      .Popups()
-      .Log("当前BOSS前往坐标X:" + std::string("883"))
-      .Log("当前BOSS前往坐标Y:" + std::string("450"));
-  w.Click(883, 450).Wait(100).Log("检测当前状态2.....。。。。").Click(213, 615).Wait(pause);
+  TraceSteps w = AtTheBoss();
+  w.Click(213, 615).Wait(pause);
   w.Log("边境BOSS击杀完毕，，，，，了’‘’");
   w.Wait(300).Popups().Log("击杀边境BOSS完毕了").Wait(300).Wait(600);
   EXPECT_EQ(f.trace(), w.trace());

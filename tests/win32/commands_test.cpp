@@ -32,6 +32,7 @@
 
 #include "app/main_window.h"
 #include "core/ini.h"
+#include "win32/wine_helpers.h"
 #include "win32/wine_world.h"
 
 namespace qelvo::test {
@@ -67,49 +68,6 @@ constexpr const char* kShortRun = R"({
   "options": { "选择框_日常任务": "1" },
   "screen": [ { "text": "传送", "at": [400, 350], "color": "ca8d45" } ]
 })";
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-fs::path Utf8Path(std::string_view name) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience,
-               std::chrono::milliseconds step = 20ms) {
-  const auto until = Steady::now() + patience;
-  for (;;) {
-    if (done()) return true;
-    if (Steady::now() >= until) return false;
-    std::this_thread::sleep_for(step);
-  }
-}
-
-// The messages of the log lines one instance wrote (what follows the time stamp and the fixed
-// warning).
-std::vector<std::string> Messages(const fs::path& log_dir) {
-  std::string fixed = MainWindow::LogLine(LocalTime{}, "");
-  fixed = fixed.substr(fixed.find(']') + 1);
-  fixed.resize(fixed.size() - 2);
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(log_dir, ec); !ec && it != fs::end(it); it.increment(ec)) {
-    if (it->path().extension() != ".log") continue;
-    std::istringstream in(ReadFile(it->path()));
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const size_t at = line.find(fixed);
-      out.push_back(at == std::string::npos ? line : line.substr(at + fixed.size()));
-    }
-  }
-  return out;
-}
-
-int Count(const std::vector<std::string>& lines, const std::string& line) {
-  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-}
 
 // The controller's write of one value: its read-change-write of "zh.ini", with the lock file held
 // around it when `lock` is set. How often it found the lock held by an instance goes to
@@ -152,28 +110,11 @@ struct Tally {
   long long slowest_ms = 0;  // the longest time from a write to its acknowledgement
 };
 
-class WineCommands : public ::testing::TestWithParam<WinArch> {
- protected:
-  void SetUp() override {
-    world_ = WineWorld::Get();
-    ASSERT_NE(world_, nullptr);
-    const std::string problem = world_->ArchProblem(GetParam());
-    if (!problem.empty()) {
-      if (std::getenv("QELVO_WINE_REQUIRED") && GetParam().name == "64") FAIL() << problem;
-      GTEST_SKIP() << problem;
-    }
-    build_ = GetParam().build_dir;
-  }
-
-  WineWorld* world_ = nullptr;
-  fs::path build_;
-};
+class WineCommands : public WineCase {};
 
 TEST_P(WineCommands, EightProgramsAnswerEveryCommandOnce) {
-  const fs::path dir = world_->base() / "runs" / ("commands-" + GetParam().name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::copy_file(build_ / "QelvoPilot.exe", dir / "QelvoPilot.exe");
+  const fs::path dir = FreshRunDir(world_->base() / "runs" / ("commands-" + GetParam().name),
+                                   build_ / "QelvoPilot.exe");
   { std::ofstream(dir / "sim-scenario.json") << kShortRun; }
   IniWrite(dir / Utf8Path("配置甲.ini"), "运行配置", "选择框_日常任务", "1");
   IniWrite(dir / "pz.ini", "qbpz", "name", "配置甲");
@@ -191,12 +132,9 @@ TEST_P(WineCommands, EightProgramsAnswerEveryCommandOnce) {
     for (const CommandKind& c : kCommands) IniWrite(dir / "zh.ini", names[i], c.key, kAcknowledged);
     IniWrite(dir / "pz.ini", "qbpz", "登录进度", "");
     IniWrite(dir / "pz.ini", "qbpz", "当前窗口", names[i]);
-    programs.push_back(std::make_unique<WineProcess>(
-        std::vector<std::string>{GetParam().loader, WindowsPath(dir / "QelvoPilot.exe")}));
-    ASSERT_TRUE(WaitUntil([&] {
-      return IniRead(dir / "pz.ini", "qbpz", "登录进度") == "登陆完成";
-    })) << names[i]
-        << " did not start up";
+    programs.push_back(Launch(dir));
+    ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }, kPatience, 20ms))
+        << names[i] << " did not start up";
   }
   ::unsetenv("QELVO_TEST_SCENARIO");
 
@@ -244,7 +182,8 @@ TEST_P(WineCommands, EightProgramsAnswerEveryCommandOnce) {
 
   // How often each instance's log says it started and stopped a run.
   auto carried_out = [&](int i) {
-    const std::vector<std::string> lines = Messages(dir / "logs" / Utf8Path(names[i]));
+    const std::vector<std::string> lines =
+        Messages(dir / "logs" / Utf8Path(names[i]), /*below=*/false);
     for (const std::string& line : lines)
       EXPECT_EQ(line.find("未能写入"), std::string::npos) << names[i] << ": " << line;
     return std::pair{
@@ -298,7 +237,7 @@ TEST_P(WineCommands, EightProgramsAnswerEveryCommandOnce) {
           look(tally);
           return outstanding() == 0;
         },
-        10s);
+        10s, 20ms);
     tally.lost = outstanding();
     const std::string text = ReadFile(dir / "zh.ini");
     for (int i = 0; i < kInstances; ++i)
@@ -357,10 +296,7 @@ TEST_P(WineCommands, EightProgramsAnswerEveryCommandOnce) {
   EXPECT_LE(unlocked.doubled + unlocked.revived + unlocked.undone, unlocked.sent / 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitness, WineCommands,
-                         ::testing::Values(WinArch{"64", QELVO_WIN64_DIR, "/usr/lib/wine/wine64"},
-                                           WinArch{"32", QELVO_WIN32_DIR, "/usr/lib/wine/wine"}),
-                         [](const auto& info) { return "Win" + info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bitness, WineCommands, ::testing::ValuesIn(WineBitnesses()), BitnessName);
 
 }  // namespace
 }  // namespace qelvo::test

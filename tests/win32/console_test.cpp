@@ -17,6 +17,7 @@
 
 #include "core/ini.h"
 #include "core/text.h"
+#include "win32/wine_helpers.h"
 #include "win32/wine_world.h"
 
 namespace qelvo::test {
@@ -34,11 +35,6 @@ void WriteGbk(const fs::path& file, const std::string& utf8) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A port nobody listens on now.
 int FreePort() {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -52,20 +48,13 @@ int FreePort() {
   return ntohs(addr.sin_port);
 }
 
-class WineConsole : public ::testing::TestWithParam<WinArch> {};
+class WineConsole : public WineCase {};
 
 TEST_P(WineConsole, ServesThePageAndWritesACommandIntoTheCommandFile) {
-  WineWorld* world = WineWorld::Get();
-  ASSERT_NE(world, nullptr);
-  const std::string problem = world->ArchProblem(GetParam());
-  if (!problem.empty()) {
-    if (std::getenv("QELVO_WINE_REQUIRED") && GetParam().name == "64") FAIL() << problem;
-    GTEST_SKIP() << problem;
-  }
-  const fs::path dir = world->base() / "runs" / ("console-" + GetParam().name);
+  const fs::path dir = world_->base() / "runs" / ("console-" + GetParam().name);
   fs::remove_all(dir);
   fs::create_directories(dir);
-  fs::copy_file(fs::path(GetParam().build_dir) / "QelvoConsole.exe", dir / "QelvoConsole.exe");
+  fs::copy_file(build_ / "QelvoConsole.exe", dir / "QelvoConsole.exe");
   WriteGbk(dir / "pz.ini", "[qbpz]\nname=默认\n当前窗口=窗口1\n");
   WriteGbk(dir / "zh.ini", "[窗口1]\n配置=默认\n[窗口2]\n配置=默认\n");
 
@@ -77,12 +66,12 @@ TEST_P(WineConsole, ServesThePageAndWritesACommandIntoTheCommandFile) {
                            WindowsPath(dir / "QelvoConsole.exe") + "' --port " +
                            std::to_string(port) + " > '" + out.string() + "'"});
   std::string address;
-  const auto until = std::chrono::steady_clock::now() + 60s;
-  while (std::chrono::steady_clock::now() < until) {
-    address = ReadAll(out);
-    if (address.find('\n') != std::string::npos) break;
-    std::this_thread::sleep_for(100ms);
-  }
+  WaitUntil(
+      [&] {
+        address = ReadFile(out);
+        return address.find('\n') != std::string::npos;
+      },
+      60s, 100ms);
   const std::string prefix = "http://127.0.0.1:" + std::to_string(port) + "/?token=";
   ASSERT_EQ(address.rfind(prefix, 0), 0u) << address;
   std::string token = address.substr(prefix.size());
@@ -125,16 +114,13 @@ TEST_P(WineConsole, ServesThePageAndWritesACommandIntoTheCommandFile) {
     if (c == '\n') want += '\r';
     want += c;
   }
-  EXPECT_EQ(ReadAll(dir / "zh.ini"), want);
+  EXPECT_EQ(ReadFile(dir / "zh.ini"), want);
   const auto evidence = client.Get("/evidence/../zh.ini", cookie);
   ASSERT_TRUE(evidence);
   EXPECT_EQ(evidence->status, 404);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitness, WineConsole,
-                         ::testing::Values(WinArch{"64", QELVO_WIN64_DIR, "/usr/lib/wine/wine64"},
-                                           WinArch{"32", QELVO_WIN32_DIR, "/usr/lib/wine/wine"}),
-                         [](const auto& info) { return "Win" + info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bitness, WineConsole, ::testing::ValuesIn(WineBitnesses()), BitnessName);
 
 }  // namespace
 }  // namespace qelvo::test

@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "core/clock.h"
 #include "core/ini.h"
+#include "win32/wine_helpers.h"
 #include "win32/wine_world.h"
 
 namespace qelvo::test {
@@ -25,74 +26,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kPatience = 90s;
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience) {
-  const auto until = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-}
-
-// The messages of every log line under `dir` (what follows the time stamp and fixed warning).
-std::vector<std::string> Messages(const fs::path& dir) {
-  std::string fixed = MainWindow::LogLine(LocalTime{}, "");
-  fixed = fixed.substr(fixed.find(']') + 1);
-  fixed.resize(fixed.size() - 2);
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    if (!it->is_regular_file() || it->path().extension() != ".log") continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const size_t at = line.find(fixed);
-      out.push_back(at == std::string::npos ? line : line.substr(at + fixed.size()));
-    }
-  }
-  return out;
-}
-
-class WineFiles : public ::testing::TestWithParam<WinArch> {
+class WineFiles : public WineCase {
  protected:
-  void SetUp() override {
-    world_ = WineWorld::Get();
-    ASSERT_NE(world_, nullptr);
-    const std::string problem = world_->ArchProblem(GetParam());
-    if (!problem.empty()) {
-      if (std::getenv("QELVO_WINE_REQUIRED") && GetParam().name == "64") FAIL() << problem;
-      GTEST_SKIP() << problem;
-    }
-  }
   fs::path NewRunDir(const std::string& tag) {
-    const fs::path dir = world_->base() / "runs" / ("files-" + tag + "-" + GetParam().name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(fs::path(GetParam().build_dir) / "QelvoPilot.exe", dir / "QelvoPilot.exe");
-    return dir;
-  }
-  std::unique_ptr<WineProcess> Launch(const fs::path& dir) {
-    return std::make_unique<WineProcess>(
-        std::vector<std::string>{GetParam().loader, WindowsPath(dir / "QelvoPilot.exe")});
+    return FreshRunDir(world_->base() / "runs" / ("files-" + tag + "-" + GetParam().name),
+                       build_ / "QelvoPilot.exe");
   }
   // Waits until every line of `lines` is in the log, each once.
   static void ExpectLines(const fs::path& dir, const std::vector<std::string>& lines) {
-    auto count = [](const std::vector<std::string>& in, const std::string& line) {
-      return std::count(in.begin(), in.end(), line);
-    };
     EXPECT_TRUE(WaitUntil([&] {
       const std::vector<std::string> seen = Messages(dir);
       return std::all_of(lines.begin(), lines.end(),
-                         [&](const std::string& l) { return count(seen, l) > 0; });
+                         [&](const std::string& l) { return Contains(seen, l); });
     }));
     const std::vector<std::string> seen = Messages(dir);
-    for (const std::string& line : lines) EXPECT_EQ(count(seen, line), 1) << line;
+    for (const std::string& line : lines) EXPECT_EQ(Count(seen, line), 1) << line;
   }
-
-  WineWorld* world_ = nullptr;
 };
 
 TEST_P(WineFiles, AProfileListThatIsADirectoryLeavesANamelessInstanceThatSaysSo) {
@@ -136,7 +85,7 @@ TEST_P(WineFiles, AMissingProfileAndACommandFileInUtf16AreNamed) {
         << ext;
   }
   EXPECT_FALSE(fs::exists(folder / (std::string(day) + ".log")));
-  EXPECT_TRUE(WaitUntil([&] { return IniRead(dir / "pz.ini", "qbpz", "登录进度") == "登陆完成"; }));
+  EXPECT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
   // The controller writes its command file anew, choosing the missing profile for the next one.
   fs::remove(dir / "zh.ini");
   IniWrite(dir / "zh.ini", "窗口一", "销毁", "销毁");
@@ -151,10 +100,7 @@ TEST_P(WineFiles, AMissingProfileAndACommandFileInUtf16AreNamed) {
   EXPECT_EQ(next->WaitForExit(30s), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitness, WineFiles,
-                         ::testing::Values(WinArch{"64", QELVO_WIN64_DIR, "/usr/lib/wine/wine64"},
-                                           WinArch{"32", QELVO_WIN32_DIR, "/usr/lib/wine/wine"}),
-                         [](const auto& info) { return "Win" + info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bitness, WineFiles, ::testing::ValuesIn(WineBitnesses()), BitnessName);
 
 }  // namespace
 }  // namespace qelvo::test

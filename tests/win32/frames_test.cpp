@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/ini.h"
+#include "win32/wine_helpers.h"
 #include "win32/wine_world.h"
 
 namespace qelvo::test {
@@ -26,47 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
-
-constexpr auto kPatience = 90s;
-
-// Pop-ups closed by clicks, some after a moment: many searches per pass, few inputs.
-constexpr const char* kPopups = R"({
-  "seed": 1,
-  "options": { "选择框_日常任务": "1", "选择框_飞鞋": "0", "选择框_势力争夺战": "1" },
-  "screen": [
-    { "text": "使用", "at": [900, 350], "color": "f3aa55", "id": "use" },
-    { "text": "传送", "at": [400, 350], "color": "ca8d45", "id": "teleport" },
-    { "pic": "背包.bmp", "at": [500, 20], "id": "bag" },
-    { "pic": "小边境地图.bmp", "at": [900, 300] },
-    { "text": "争夺", "at": [600, 400], "color": "ca8d45", "id": "war" },
-    { "pic": "变强.bmp", "at": [900, 400] },
-    { "pic": "打开变强.bmp", "at": [950, 395], "id": "strong" }
-  ],
-  "rules": [
-    { "when": { "click": [900, 340, 930, 370] }, "delay": 200, "remove": ["use"] },
-    { "when": { "click": [570, 340, 600, 370] }, "remove": ["teleport"] },
-    { "when": { "click": [700, 40, 750, 70] }, "delay": 300, "remove": ["bag"] },
-    { "when": { "click": [940, 390, 970, 410] }, "remove": ["strong"] }
-  ]
-})";
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience) {
-  const auto until = Steady::now() + patience;
-  while (!done()) {
-    if (Steady::now() >= until) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
-
-fs::path Utf8Path(std::string_view name) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
-}
 
 // Every file below `dir` whose name ends so.
 std::vector<fs::path> FilesEnding(const fs::path& dir, std::string_view end) {
@@ -123,37 +83,18 @@ double CpuSeconds(std::string_view needle, pid_t parent = 0) {
   return total;
 }
 
-class WineFrames : public ::testing::TestWithParam<WinArch> {
+class WineFrames : public WineCase {
  protected:
-  void SetUp() override {
-    world_ = WineWorld::Get();
-    ASSERT_NE(world_, nullptr);
-    const std::string problem = world_->ArchProblem(GetParam());
-    if (!problem.empty()) {
-      if (std::getenv("QELVO_WINE_REQUIRED") && GetParam().name == "64") FAIL() << problem;
-      GTEST_SKIP() << problem;
-    }
-    build_ = GetParam().build_dir;
-  }
-  std::vector<std::string> Wine(std::vector<std::string> args) {
-    args.insert(args.begin(), GetParam().loader);
-    return args;
-  }
   // A run directory with the program and the controller's files for instance `name`, its
   // profile holding the options of `scenario`.
   fs::path RunDir(const std::string& tag, const std::string& name, const char* scenario,
                   bool own_engine) {
-    const fs::path dir = world_->base() / "runs" / ("frames-" + tag + "-" + GetParam().name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     // QELVO_WINE_BENCH_PROGRAM names another build's QelvoPilot.exe to measure side by side.
     const char* other = std::getenv("QELVO_WINE_BENCH_PROGRAM");
-    fs::copy_file(other && *other ? fs::path(other) : build_ / "QelvoPilot.exe",
-                  dir / "QelvoPilot.exe");
-    IniWrite(dir / "pz.ini", "qbpz", "name", "配置甲");
-    IniWrite(dir / "pz.ini", "qbpz", "当前窗口", name);
-    IniWrite(dir / "zh.ini", name, "配置", "配置甲");
-    IniWrite(dir / "zh.ini", name, "启动方式", "手动启动");
+    const fs::path dir =
+        FreshRunDir(world_->base() / "runs" / ("frames-" + tag + "-" + GetParam().name),
+                    other && *other ? fs::path(other) : build_ / "QelvoPilot.exe");
+    WriteControllerFiles(dir, name, "配置甲", "配置甲");
     if (own_engine) IniWrite(dir / "qelvo-pilot.ini", "识别", "引擎", "自带");
     const auto options = nlohmann::json::parse(scenario)["options"];
     for (const auto& [key, value] : options.items())
@@ -161,16 +102,11 @@ class WineFrames : public ::testing::TestWithParam<WinArch> {
     std::ofstream(dir / "scenario.json", std::ios::binary) << scenario;
     return dir;
   }
-  static bool StartedUp(const fs::path& dir) {
-    return IniRead(dir / "pz.ini", "qbpz", "登录进度") == "登陆完成";
-  }
   // Only where asked for: QELVO_WINE_BENCH=1 (they take a minute or two).
   static bool Benchmarking() {
     const char* v = std::getenv("QELVO_WINE_BENCH");
     return v && std::string(v) == "1";
   }
-  WineWorld* world_ = nullptr;
-  fs::path build_;
 };
 
 TEST_P(WineFrames, ARunSearchesFiveTimesOrMoreForEachFrameItCaptures) {
@@ -184,16 +120,15 @@ TEST_P(WineFrames, ARunSearchesFiveTimesOrMoreForEachFrameItCaptures) {
   IniWrite(dir / "zh.ini", name, "配置", "配置甲");
   IniWrite(dir / "zh.ini", name, "启动方式", "手动启动");
   IniWrite(dir / "qelvo-pilot.ini", "识别", "引擎", "自带");
-  const auto options = nlohmann::json::parse(kPopups)["options"];
+  const auto options = nlohmann::json::parse(kPopupsScenario)["options"];
   for (const auto& [key, value] : options.items())
     IniWrite(dir / Utf8Path("配置甲.ini"), "运行配置", key, value.get<std::string>());
   const fs::path scenario = dir / "popups.json";
-  std::ofstream(scenario, std::ios::binary) << kPopups;
+  std::ofstream(scenario, std::ios::binary) << kPopupsScenario;
 
   WineProcess program(Wine({WindowsPath(dir / "QelvoPilot.exe")}));
-  ASSERT_TRUE(WaitUntil([&] { return IniRead(dir / "pz.ini", "qbpz", "登录进度") == "登陆完成"; }));
-  ASSERT_EQ(world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "press", "按钮_启动"})),
-            0);
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
+  ASSERT_EQ(world_->Run(Tool({"press", "按钮_启动"})), 0);
   ASSERT_TRUE(WaitUntil([&] { return LogHas(dir, "正在循环检测游戏"); }));
   const fs::path inputs = dir / "inputs.txt";
   WineProcess game(Wine({WindowsPath(build_ / "qelvo-gamewindow.exe"), WindowsPath(scenario),
@@ -228,23 +163,11 @@ TEST_P(WineFrames, ARunSearchesFiveTimesOrMoreForEachFrameItCaptures) {
   EXPECT_EQ(program.WaitForExit(30s), 0);
 }
 
-// A whole run that goes on for hours: field farming.
-constexpr const char* kFarming = R"({
-  "seed": 1,
-  "options": { "选择框_主线任务": "1", "单选框_野外挂机": "1" },
-  "screen": [
-    { "text": "主线", "at": [880, 240], "color": "ffeebb" },
-    { "text": "等级不足", "at": [950, 250], "color": "cc3333" },
-    { "text": "推荐", "at": [900, 280], "color": "ffeebb" },
-    { "pic": "自动挂机中.bmp", "at": [400, 200] }
-  ]
-})";
-
 // The benchmark program beside the game window: a ClearPopups pass through the program's own
 // frame source and engine against an in-memory frame, and the ways to look at a file.
 TEST_P(WineFrames, BenchmarkPopupsPassAndFileLooks) {
   if (!Benchmarking()) GTEST_SKIP() << "QELVO_WINE_BENCH=1 runs it";
-  const fs::path dir = RunDir("bench", "窗口九", kFarming, true);
+  const fs::path dir = RunDir("bench", "窗口九", kFarmingScenario, true);
   WineProcess program(Wine({WindowsPath(dir / "QelvoPilot.exe")}));
   ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
   const fs::path inputs = dir / "inputs.txt";
@@ -275,7 +198,7 @@ TEST_P(WineFrames, BenchmarkFarmingMinute) {
   for (bool own : {true, false}) {
     SCOPED_TRACE(own ? "our engine" : "test COM server");
     const std::string name = own ? "窗口十" : "窗口十一";
-    const fs::path dir = RunDir(own ? "farm-own" : "farm-com", name, kFarming, own);
+    const fs::path dir = RunDir(own ? "farm-own" : "farm-com", name, kFarmingScenario, own);
     if (!own) ::setenv("QELVO_TEST_SCENARIO", WindowsPath(dir / "scenario.json").c_str(), 1);
     WineProcess program(Wine({WindowsPath(dir / "QelvoPilot.exe")}));
     ::unsetenv("QELVO_TEST_SCENARIO");
@@ -293,8 +216,7 @@ TEST_P(WineFrames, BenchmarkFarmingMinute) {
     }
     std::unique_ptr<WineProcess> game;
     if (own) {
-      ASSERT_EQ(
-          world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "press", "按钮_启动"})), 0);
+      ASSERT_EQ(world_->Run(Tool({"press", "按钮_启动"})), 0);
       ASSERT_TRUE(WaitUntil([&] { return LogHas(dir, "正在循环检测游戏"); }));
       game = std::make_unique<WineProcess>(
           Wine({WindowsPath(build_ / "qelvo-gamewindow.exe"), WindowsPath(dir / "scenario.json"),
@@ -322,10 +244,7 @@ TEST_P(WineFrames, BenchmarkFarmingMinute) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitness, WineFrames,
-                         ::testing::Values(WinArch{"64", QELVO_WIN64_DIR, "/usr/lib/wine/wine64"},
-                                           WinArch{"32", QELVO_WIN32_DIR, "/usr/lib/wine/wine"}),
-                         [](const auto& info) { return "Win" + info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bitness, WineFrames, ::testing::ValuesIn(WineBitnesses()), BitnessName);
 
 }  // namespace
 }  // namespace qelvo::test

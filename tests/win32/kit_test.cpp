@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "core/clock.h"
 #include "core/ini.h"
+#include "win32/wine_helpers.h"
 #include "win32/wine_world.h"
 
 namespace qelvo::test {
@@ -22,61 +23,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kPatience = 90s;
-
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + kPatience;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-}
-
-// The messages of every log line under `dir` (what follows the time stamp and fixed warning).
-std::vector<std::string> Messages(const fs::path& dir) {
-  std::string fixed = MainWindow::LogLine(LocalTime{}, "");
-  fixed = fixed.substr(fixed.find(']') + 1);
-  fixed.resize(fixed.size() - 2);
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    if (!it->is_regular_file() || it->path().extension() != ".log") continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const size_t at = line.find(fixed);
-      out.push_back(at == std::string::npos ? line : line.substr(at + fixed.size()));
-    }
-  }
-  return out;
-}
-
-class WineKit : public ::testing::TestWithParam<WinArch> {
- protected:
-  void SetUp() override {
-    world_ = WineWorld::Get();
-    ASSERT_NE(world_, nullptr);
-    const std::string problem = world_->ArchProblem(GetParam());
-    if (!problem.empty()) {
-      if (std::getenv("QELVO_WINE_REQUIRED") && GetParam().name == "64") FAIL() << problem;
-      GTEST_SKIP() << problem;
-    }
-  }
-  WineWorld* world_ = nullptr;
-};
+class WineKit : public WineCase {};
 
 // (The plugin's own line is not provoked here: the shared Wine prefix has the test plugin
 // registered by the cases before, so a new folder need not write it.)
 TEST_P(WineKit, NoResourceFolderIsOneLineWithTheCountsAndTheList) {
-  const fs::path dir = world_->base() / "runs" / ("kit-" + GetParam().name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::copy_file(fs::path(GetParam().build_dir) / "QelvoPilot.exe", dir / "QelvoPilot.exe");
+  const fs::path dir =
+      FreshRunDir(world_->base() / "runs" / ("kit-" + GetParam().name), build_ / "QelvoPilot.exe");
   IniWrite(dir / "pz.ini", "qbpz", "name", "日常");
   IniWrite(dir / "pz.ini", "qbpz", "当前窗口", "一号");
-  WineProcess program({GetParam().loader, WindowsPath(dir / "QelvoPilot.exe")});
+  auto program = Launch(dir);
 
   auto starts = [](const std::vector<std::string>& in, const std::string& head) {
     return std::count_if(in.begin(), in.end(),
@@ -98,14 +54,10 @@ TEST_P(WineKit, NoResourceFolderIsOneLineWithTheCountsAndTheList) {
   }
   EXPECT_TRUE(fs::is_regular_file(dir / "缺少的资源.txt"));
 
-  IniWrite(dir / "zh.ini", "一号", "销毁", "销毁");
-  EXPECT_EQ(program.WaitForExit(30s), 0);
+  EXPECT_EQ(Destroy(dir, "一号", *program), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitness, WineKit,
-                         ::testing::Values(WinArch{"64", QELVO_WIN64_DIR, "/usr/lib/wine/wine64"},
-                                           WinArch{"32", QELVO_WIN32_DIR, "/usr/lib/wine/wine"}),
-                         [](const auto& info) { return "Win" + info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bitness, WineKit, ::testing::ValuesIn(WineBitnesses()), BitnessName);
 
 }  // namespace
 }  // namespace qelvo::test

@@ -33,6 +33,7 @@
 #include "core/md5.h"
 #include "core/text.h"
 #include "web/local_server.h"
+#include "win32/wine_helpers.h"
 #include "win32/wine_world.h"
 
 namespace qelvo::test {
@@ -41,33 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
-
-// Every wait for the program is bounded by this (a loaded machine starts Wine slowly).
-constexpr auto kPatience = 90s;
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-fs::path Utf8Path(std::string_view name) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience,
-               std::chrono::milliseconds step = 50ms) {
-  const auto until = Steady::now() + patience;
-  for (;;) {
-    if (done()) return true;
-    if (Steady::now() >= until) return false;
-    std::this_thread::sleep_for(step);
-  }
-}
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> parts;
@@ -95,89 +69,14 @@ struct Seen {
   int toolbar_buttons = -1;
 };
 
-// The lines of the log file(s) the program wrote in `dir`, in order, without CR LF.
-std::vector<std::string> LogLines(const fs::path& dir) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
-       it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".log") files.push_back(it->path());
-  std::sort(files.begin(), files.end());
-  std::vector<std::string> lines;
-  for (const fs::path& f : files) {
-    std::istringstream in(ReadFile(f));
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-    }
-  }
-  return lines;
-}
-
-// The message of a log line: what follows the time stamp and the fixed warning; a line without
-// them (a raw append) as it is.
-std::string MessageOf(const std::string& line) {
-  std::string fixed = MainWindow::LogLine(LocalTime{}, "");
-  fixed = fixed.substr(fixed.find(']') + 1);
-  fixed.resize(fixed.size() - 2);
-  const size_t at = line.find(fixed);
-  if (line.empty() || line[0] != '[' || at == std::string::npos) return line;
-  return line.substr(at + fixed.size());
-}
-
-std::vector<std::string> Messages(const fs::path& dir) {
-  std::vector<std::string> out;
-  for (const std::string& line : LogLines(dir)) out.push_back(MessageOf(line));
-  return out;
-}
-
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-class WineProgram : public ::testing::TestWithParam<WinArch> {
+class WineProgram : public WineCase {
  protected:
-  void SetUp() override {
-    world_ = WineWorld::Get();
-    ASSERT_NE(world_, nullptr);
-    const std::string problem = world_->ArchProblem(GetParam());
-    if (!problem.empty()) {
-      // Where the machine ought to run them (./dev test), a missing world is a failure.
-      if (std::getenv("QELVO_WINE_REQUIRED") && GetParam().name == "64") FAIL() << problem;
-      GTEST_SKIP() << problem;
-    }
-    build_ = GetParam().build_dir;
-  }
-
-  // A fresh run directory holding the program, named after the test.
-  fs::path NewRunDir(const std::string& tag) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->name()) + "-" + tag;
-    for (char& c : name)
-      if (c == '/') c = '_';
-    const fs::path dir = world_->base() / "runs" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(build_ / "QelvoPilot.exe", dir / "QelvoPilot.exe");
-    return dir;
-  }
-
-  std::vector<std::string> Wine(std::vector<std::string> args) {
-    args.insert(args.begin(), GetParam().loader);
-    return args;
-  }
-
-  std::unique_ptr<WineProcess> Launch(const fs::path& dir) {
-    return std::make_unique<WineProcess>(Wine({WindowsPath(dir / "QelvoPilot.exe")}));
-  }
-
   Seen Inspect(int wait_ms = 20000) {
     Seen seen;
     const fs::path out = world_->base() / ("inspect-" + GetParam().name + ".txt");
     fs::remove(out);
     const std::optional<int> rc =
-        world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "inspect", WindowsPath(out),
-                          std::to_string(wait_ms)}));
+        world_->Run(Tool({"inspect", WindowsPath(out), std::to_string(wait_ms)}));
     if (!rc || *rc != 0) return seen;
     seen.found = true;
     std::istringstream in(ReadFile(out));
@@ -201,44 +100,11 @@ class WineProgram : public ::testing::TestWithParam<WinArch> {
   std::string RegRead(const std::string& key) {
     const fs::path out = world_->base() / ("regread-" + GetParam().name + ".txt");
     fs::remove(out);
-    world_->Run(
-        Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "regread", WindowsPath(out), key}));
+    world_->Run(Tool({"regread", WindowsPath(out), key}));
     return ReadFile(out);
   }
 
-  void ForgetRegistration() {
-    world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "forget"}));
-  }
-
-  // The controller's files for an instance named `name` using profile `profile`.
-  static void WriteControllerFiles(const fs::path& dir, const std::string& name,
-                                   const std::string& profiles, const std::string& profile) {
-    IniWrite(dir / "pz.ini", "qbpz", "name", profiles);
-    IniWrite(dir / "pz.ini", "qbpz", "当前窗口", name);
-    IniWrite(dir / "zh.ini", name, "配置", profile);
-    IniWrite(dir / "zh.ini", name, "启动方式", "手动启动");
-  }
-
-  static bool StartedUp(const fs::path& dir) {
-    return IniRead(dir / "pz.ini", "qbpz", "登录进度") == "登陆完成";
-  }
-
-  // Sends `key` = `value` to the instance and waits for its acknowledgement.
-  static bool Command(const fs::path& dir, const std::string& name, const std::string& key,
-                      const std::string& value) {
-    IniWrite(dir / "zh.ini", name, key, value);
-    return WaitUntil([&] { return IniRead(dir / "zh.ini", name, key) == "未知"; }, 20s);
-  }
-
-  // Destroys the instance through the command file and waits for its end.
-  static std::optional<int> Destroy(const fs::path& dir, const std::string& name,
-                                    WineProcess& program) {
-    IniWrite(dir / "zh.ini", name, "销毁", "销毁");
-    return program.WaitForExit(30s);
-  }
-
-  WineWorld* world_ = nullptr;
-  fs::path build_;
+  void ForgetRegistration() { world_->Run(Tool({"forget"})); }
 };
 
 std::string Rect(int left, int top, int width, int height) {
@@ -316,9 +182,8 @@ TEST_P(WineProgram, WaitsForTheControllersLockBeforeItAcknowledges) {
 
   // A controller holds zh.ini's lock file for 1.5 s (less than the program's 2 s of patience).
   const fs::path held = dir / "held", released = dir / "released";
-  WineProcess controller(
-      Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "hold", WindowsPath(dir / "zh.ini.lock"),
-            "1500", WindowsPath(held), WindowsPath(released)}));
+  WineProcess controller(Tool({"hold", WindowsPath(dir / "zh.ini.lock"), "1500", WindowsPath(held),
+                               WindowsPath(released)}));
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(held); }));
   IniWrite(dir / "zh.ini", "窗口二", "隐藏", "隐藏");
 
@@ -374,18 +239,6 @@ constexpr const char* kShortRun = R"({
   "screen": [ { "text": "传送", "at": [400, 350], "color": "ca8d45" } ]
 })";
 
-// A whole run that goes on for hours: field farming.
-constexpr const char* kLongRun = R"({
-  "seed": 1,
-  "options": { "选择框_主线任务": "1", "单选框_野外挂机": "1" },
-  "screen": [
-    { "text": "主线", "at": [880, 240], "color": "ffeebb" },
-    { "text": "等级不足", "at": [950, 250], "color": "cc3333" },
-    { "text": "推荐", "at": [900, 280], "color": "ffeebb" },
-    { "pic": "自动挂机中.bmp", "at": [400, 200] }
-  ]
-})";
-
 // The run's options as the controller writes them: the scenario's, in the selected profile.
 void WriteProfile(const fs::path& dir, const std::string& profile, const std::string& scenario) {
   const auto json = nlohmann::json::parse(scenario);
@@ -420,7 +273,7 @@ TEST_P(WineProgram, CarriesOutTheControllersCommands) {
         const Seen seen = Inspect(0);
         return seen.controls.count("按钮_启动") && seen.controls.at("按钮_启动").enabled;
       },
-      kPatience, 500ms));
+      kWinePatience, 500ms));
   std::vector<std::string> messages = Messages(dir);
   const auto from = std::find(messages.begin(), messages.end(), prepared);
   ASSERT_NE(from, messages.end());
@@ -431,15 +284,16 @@ TEST_P(WineProgram, CarriesOutTheControllersCommands) {
   EXPECT_EQ(run, expected);
 
   // A long run, stopped by the controller: the stop is done within a second of the command.
-  WriteFile(dir / "sim-scenario.json", kLongRun);
-  WriteProfile(dir, "配置甲", kLongRun);
+  WriteFile(dir / "sim-scenario.json", kFarmingScenario);
+  WriteProfile(dir, "配置甲", kFarmingScenario);
   ASSERT_TRUE(Command(dir, "窗口三", "开始状态", "开始"));
   ASSERT_TRUE(
       WaitUntil([&] { return Contains(Messages(dir), "去推荐等级挂野外杀怪中。。。。。"); }));
   const size_t before = Messages(dir).size();
   IniWrite(dir / "zh.ini", "窗口三", "停止状态", "停止");
   const auto asked = Steady::now();
-  ASSERT_TRUE(WaitUntil([&] { return Contains(Messages(dir), "脚本停止成功。"); }, kPatience, 5ms));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Contains(Messages(dir), "脚本停止成功。"); }, kWinePatience, 5ms));
   const auto latency =
       std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - asked).count();
   std::cout << "stop latency (" << GetParam().name
@@ -459,28 +313,6 @@ TEST_P(WineProgram, CarriesOutTheControllersCommands) {
   EXPECT_EQ(Destroy(dir, "窗口三", *program), 0);
 }
 
-// A whole short run through the game's pop-ups: pictures and words, closed by the clicks on
-// them, some after a moment.
-constexpr const char* kPopupsRun = R"({
-  "seed": 1,
-  "options": { "选择框_日常任务": "1", "选择框_飞鞋": "0", "选择框_势力争夺战": "1" },
-  "screen": [
-    { "text": "使用", "at": [900, 350], "color": "f3aa55", "id": "use" },
-    { "text": "传送", "at": [400, 350], "color": "ca8d45", "id": "teleport" },
-    { "pic": "背包.bmp", "at": [500, 20], "id": "bag" },
-    { "pic": "小边境地图.bmp", "at": [900, 300] },
-    { "text": "争夺", "at": [600, 400], "color": "ca8d45", "id": "war" },
-    { "pic": "变强.bmp", "at": [900, 400] },
-    { "pic": "打开变强.bmp", "at": [950, 395], "id": "strong" }
-  ],
-  "rules": [
-    { "when": { "click": [900, 340, 930, 370] }, "delay": 200, "remove": ["use"] },
-    { "when": { "click": [570, 340, 600, 370] }, "remove": ["teleport"] },
-    { "when": { "click": [700, 40, 750, 70] }, "delay": 300, "remove": ["bag"] },
-    { "when": { "click": [940, 390, 970, 410] }, "remove": ["strong"] }
-  ]
-})";
-
 // Our own engine on Windows: a game window of ours, in a process of its own and a child of the
 // program's visible browser, plays the scenario as pixels and takes the clicks and keys posted to
 // it; the program finds it as it finds the game, captures it and plays it to the simulator's lines.
@@ -492,7 +324,7 @@ TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
   ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
 
   const std::pair<const char*, const char*> scenarios[] = {{"short", kShortRun},
-                                                           {"popups", kPopupsRun}};
+                                                           {"popups", kPopupsScenario}};
   for (const auto& [tag, text] : scenarios) {
     SCOPED_TRACE(tag);
     WriteProfile(dir, "配置甲", text);
@@ -507,8 +339,7 @@ TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
     // The start button: the run searches for the game's window below the browser until there
     // is one, and binds it. (The click brings the program's window up; the game comes after.)
     const auto started = Steady::now();
-    ASSERT_EQ(world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "press", "按钮_启动"})),
-              0);
+    ASSERT_EQ(world_->Run(Tool({"press", "按钮_启动"})), 0);
     const std::string searching = "正在循环检测游戏。。。。。。。";
     ASSERT_TRUE(WaitUntil([&] { return Contains(run_messages(), searching); }));
     // The game's pictures and words go to the resource folder the run reads ("zrth" beside the
@@ -536,7 +367,7 @@ TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
           const Seen seen = Inspect(0);
           return seen.controls.count("按钮_启动") && seen.controls.at("按钮_启动").enabled;
         },
-        kPatience, 500ms))
+        kWinePatience, 500ms))
         << "the run did not end; its log:\n"
         << [&] {
              std::string all;
@@ -587,9 +418,7 @@ TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
 
     // Input for the browser's window (a run bound to it) reaches the game's window below the
     // pointer, at the same point: the game's window lies at the browser's corner.
-    ASSERT_EQ(
-        world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "post", "123", "45", "65"})),
-        0);
+    ASSERT_EQ(world_->Run(Tool({"post", "123", "45", "65"})), 0);
     const std::vector<std::string> posted = {"click 123,45", "keydown 65", "keyup 65"};
     EXPECT_TRUE(WaitUntil([&] {
       std::vector<std::string> lines;
@@ -618,9 +447,8 @@ TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
       SCOPED_TRACE(std::string(search.parent) + " " + search.title + " " + search.class_name);
       const fs::path out = world_->base() / "enum.txt";
       fs::remove(out);
-      ASSERT_EQ(world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "enum",
-                                  WindowsPath(out), search.parent, search.title, search.class_name,
-                                  std::to_string(search.filter)})),
+      ASSERT_EQ(world_->Run(Tool({"enum", WindowsPath(out), search.parent, search.title,
+                                  search.class_name, std::to_string(search.filter)})),
                 0);
       const std::vector<std::string> got = SplitTabs(ReadFile(out));
       ASSERT_EQ(got.size(), 3u);
@@ -716,8 +544,7 @@ TEST_P(WineProgram, SignsInOverWinInetWithTheBrowsersCookies) {
   // The test server's certificate is trusted in this prefix, as a real one would be.
   const fs::path pem = dir / "server.pem";
   WriteFile(pem, identity.cert_pem);
-  ASSERT_EQ(
-      world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "trust", WindowsPath(pem)})), 0);
+  ASSERT_EQ(world_->Run(Tool({"trust", WindowsPath(pem)})), 0);
 
   auto program = Launch(dir);
   ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
@@ -788,10 +615,7 @@ TEST_P(WineProgram, RefusesASignInServerWhoseCertificateItDoesNotTrust) {
     EXPECT_NE(r.target.rfind("/playgame", 0), 0u) << r.target;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitness, WineProgram,
-                         ::testing::Values(WinArch{"64", QELVO_WIN64_DIR, "/usr/lib/wine/wine64"},
-                                           WinArch{"32", QELVO_WIN32_DIR, "/usr/lib/wine/wine"}),
-                         [](const auto& info) { return "Win" + info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bitness, WineProgram, ::testing::ValuesIn(WineBitnesses()), BitnessName);
 
 }  // namespace
 }  // namespace qelvo::test

@@ -31,6 +31,7 @@
 #include "app/main_window.h"
 #include "core/clock.h"
 #include "core/ini.h"
+#include "win32/wine_helpers.h"
 #include "win32/wine_world.h"
 
 namespace qelvo::test {
@@ -40,8 +41,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
-constexpr auto kPatience = 90s;
-
 // A whole run that ends by itself within about two seconds: nothing on the screen, no option on.
 constexpr const char* kEmptyScenario = R"({ "seed": 1 })";
 // The last line of such a run, once per run.
@@ -49,66 +48,6 @@ constexpr const char* kRunsLastLine = "当前没有可执行定时活动。。�
 constexpr const char* kPrepared = "等待创建游戏连接";
 constexpr const char* kStopped = "脚本停止成功。";
 constexpr const char* kGaveUp = "插件调用未在停止等待内返回：已放弃该调用，其线程留在后台";
-
-// A file's bytes; nothing for a file that cannot be read (a process of /proc that ended meanwhile
-// fails the read, which the stream library reports by throwing).
-std::string ReadFile(const fs::path& file) {
-  try {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  } catch (const std::ios_base::failure&) {
-    return {};
-  }
-}
-
-void WriteFile(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience,
-               std::chrono::milliseconds step = 50ms) {
-  const auto until = Steady::now() + patience;
-  for (;;) {
-    if (done()) return true;
-    if (Steady::now() >= until) return false;
-    std::this_thread::sleep_for(step);
-  }
-}
-
-// The messages of the log files the program wrote in `dir`, in order: what follows each line's
-// time stamp and fixed warning (a raw line as it is).
-std::vector<std::string> Messages(const fs::path& dir) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
-       it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".log") files.push_back(it->path());
-  std::sort(files.begin(), files.end());
-  std::string fixed = MainWindow::LogLine(LocalTime{}, "");
-  fixed = fixed.substr(fixed.find(']') + 1);
-  fixed.resize(fixed.size() - 2);
-  std::vector<std::string> out;
-  for (const fs::path& f : files) {
-    std::istringstream in(ReadFile(f));
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const size_t at = line.find(fixed);
-      out.push_back(line.empty() || line[0] != '[' || at == std::string::npos
-                        ? line
-                        : line.substr(at + fixed.size()));
-    }
-  }
-  return out;
-}
-
-long Count(const std::vector<std::string>& lines, const std::string& line) {
-  return std::count(lines.begin(), lines.end(), line);
-}
-
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
-  return Count(lines, line) > 0;
-}
 
 // The Linux processes whose command line holds every one of `parts`.
 std::vector<int> ProcessesWith(const std::vector<std::string>& parts) {
@@ -145,44 +84,14 @@ std::ostream& operator<<(std::ostream& os, const Holdings& h) {
             << h.win_handles << ", fds " << h.linux_fds;
 }
 
-class WineRuns : public ::testing::TestWithParam<WinArch> {
+class WineRuns : public WineCase {
  protected:
-  void SetUp() override {
-    world_ = WineWorld::Get();
-    ASSERT_NE(world_, nullptr);
-    const std::string problem = world_->ArchProblem(GetParam());
-    if (!problem.empty()) {
-      if (std::getenv("QELVO_WINE_REQUIRED") && GetParam().name == "64") FAIL() << problem;
-      GTEST_SKIP() << problem;
-    }
-    build_ = GetParam().build_dir;
-  }
-
   // A fresh run directory holding the program and the scenario of its plugin objects.
   fs::path NewRunDir(const std::string& tag, const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string leaf = std::string(info->name()) + "-" + tag;
-    for (char& c : leaf)
-      if (c == '/') c = '_';
-    const fs::path dir = world_->base() / "runs" / leaf;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(build_ / "QelvoPilot.exe", dir / "QelvoPilot.exe");
+    const fs::path dir = WineCase::NewRunDir(tag);
     WriteFile(dir / "sim-scenario.json", kEmptyScenario);
-    IniWrite(dir / "pz.ini", "qbpz", "name", "配置甲");
-    IniWrite(dir / "pz.ini", "qbpz", "当前窗口", name);
-    IniWrite(dir / "zh.ini", name, "配置", "配置甲");
-    IniWrite(dir / "zh.ini", name, "启动方式", "手动启动");
+    WriteControllerFiles(dir, name, "配置甲", "配置甲");
     return dir;
-  }
-
-  std::vector<std::string> Wine(std::vector<std::string> args) const {
-    args.insert(args.begin(), GetParam().loader);
-    return args;
-  }
-  std::vector<std::string> Tool(std::vector<std::string> args) const {
-    args.insert(args.begin(), WindowsPath(build_ / "qelvo-wintool.exe"));
-    return Wine(std::move(args));
   }
 
   // Starts the program in `dir` with the test plugin's switches `env` (name, value) set.
@@ -191,26 +100,10 @@ class WineRuns : public ::testing::TestWithParam<WinArch> {
     // The registered test server may be the DLL of another run folder: the scenario is named.
     ::setenv("QELVO_TEST_SCENARIO", WindowsPath(dir / "sim-scenario.json").c_str(), 1);
     for (const auto& [name, value] : env) ::setenv(name, value.c_str(), 1);
-    auto program = std::make_unique<WineProcess>(Wine({WindowsPath(dir / "QelvoPilot.exe")}));
+    auto program = WineCase::Launch(dir);
     ::unsetenv("QELVO_TEST_SCENARIO");
     for (const auto& [name, value] : env) ::unsetenv(name);
     return program;
-  }
-
-  static bool StartedUp(const fs::path& dir) {
-    return IniRead(dir / "pz.ini", "qbpz", "登录进度") == "登陆完成";
-  }
-
-  static bool Command(const fs::path& dir, const std::string& name, const std::string& key,
-                      const std::string& value) {
-    IniWrite(dir / "zh.ini", name, key, value);
-    return WaitUntil([&] { return IniRead(dir / "zh.ini", name, key) == "未知"; }, 20s);
-  }
-
-  static std::optional<int> Destroy(const fs::path& dir, const std::string& name,
-                                    WineProcess& program) {
-    IniWrite(dir / "zh.ini", name, "销毁", "销毁");
-    return program.WaitForExit(30s);
   }
 
   // The file `tag` of this bitness in the world's folder, removed first.
@@ -254,9 +147,6 @@ class WineRuns : public ::testing::TestWithParam<WinArch> {
     if (rc != 0) return std::nullopt;
     return std::atol(ReadFile(out).c_str());
   }
-
-  WineWorld* world_ = nullptr;
-  fs::path build_;
 };
 
 // The most that a count may have grown after hundreds of runs, beyond what one run makes once
@@ -527,10 +417,7 @@ TEST_P(WineRuns, ARefusedRegistrationSaysWhyAndOurEnginePlays) {
   EXPECT_EQ(Destroy(dir, "拒绝", *program), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitness, WineRuns,
-                         ::testing::Values(WinArch{"64", QELVO_WIN64_DIR, "/usr/lib/wine/wine64"},
-                                           WinArch{"32", QELVO_WIN32_DIR, "/usr/lib/wine/wine"}),
-                         [](const auto& info) { return "Win" + info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bitness, WineRuns, ::testing::ValuesIn(WineBitnesses()), BitnessName);
 
 }  // namespace
 }  // namespace qelvo::test

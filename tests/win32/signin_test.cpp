@@ -25,6 +25,7 @@
 
 #include "core/ini.h"
 #include "web/local_server.h"
+#include "win32/wine_helpers.h"
 #include "win32/wine_world.h"
 
 namespace qelvo::test {
@@ -157,26 +158,6 @@ class FullPort {
   int port_ = 0;
 };
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience,
-               std::chrono::milliseconds step = 20ms) {
-  const auto until = Steady::now() + patience;
-  for (;;) {
-    if (done()) return true;
-    if (Steady::now() >= until) return false;
-    std::this_thread::sleep_for(step);
-  }
-}
-
 // Wine's certificate check matches host names, so every server is "localhost".
 const TlsIdentity& Identity() {
   static const TlsIdentity identity = TlsIdentity::SelfSigned("localhost", "DNS:localhost");
@@ -207,36 +188,13 @@ struct Limits {
   const char* sign_in;
 };
 
-class WineSignIn : public ::testing::TestWithParam<WinArch> {
+class WineSignIn : public WineCase {
  protected:
-  void SetUp() override {
-    world_ = WineWorld::Get();
-    ASSERT_NE(world_, nullptr);
-    const std::string problem = world_->ArchProblem(GetParam());
-    if (!problem.empty()) {
-      if (std::getenv("QELVO_WINE_REQUIRED") && GetParam().name == "64") FAIL() << problem;
-      GTEST_SKIP() << problem;
-    }
-    build_ = GetParam().build_dir;
-  }
-
-  std::vector<std::string> Wine(std::vector<std::string> args) {
-    args.insert(args.begin(), GetParam().loader);
-    return args;
-  }
-
   // A fresh run directory holding the program, in automatic start mode with an account, the four
   // hosts and the limits; the test servers' certificate trusted in the prefix.
   fs::path NewRunDir(const std::string& tag, const std::vector<std::string>& hosts,
                      const Limits& limits) {
-    std::string name =
-        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + tag;
-    for (char& c : name)
-      if (c == '/' || c == ' ') c = '_';
-    const fs::path dir = world_->base() / "signin-runs" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(build_ / "QelvoPilot.exe", dir / "QelvoPilot.exe");
+    const fs::path dir = WineCase::NewRunDir(tag, "signin-runs");
     IniWrite(dir / "pz.ini", "qbpz", "name", "配置甲");
     IniWrite(dir / "pz.ini", "qbpz", "当前窗口", kInstance);
     IniWrite(dir / "zh.ini", kInstance, "配置", "配置甲");
@@ -252,24 +210,8 @@ class WineSignIn : public ::testing::TestWithParam<WinArch> {
     IniWrite(settings, "服务器", "登录限时", limits.sign_in);
     const fs::path pem = dir / "server.pem";
     WriteFile(pem, Identity().cert_pem);
-    EXPECT_EQ(
-        world_->Run(Wine({WindowsPath(build_ / "qelvo-wintool.exe"), "trust", WindowsPath(pem)})),
-        0);
+    EXPECT_EQ(world_->Run(Tool({"trust", WindowsPath(pem)})), 0);
     return dir;
-  }
-
-  std::unique_ptr<WineProcess> Launch(const fs::path& dir) {
-    return std::make_unique<WineProcess>(Wine({WindowsPath(dir / "QelvoPilot.exe")}));
-  }
-
-  static bool StartedUp(const fs::path& dir) {
-    return IniRead(dir / "pz.ini", "qbpz", "登录进度") == "登陆完成";
-  }
-
-  // Destroys the instance through the command file; its exit status.
-  static std::optional<int> Destroy(const fs::path& dir, WineProcess& program) {
-    IniWrite(dir / "zh.ini", kInstance, "销毁", "销毁");
-    return program.WaitForExit(30s);
   }
 
   // Launches the program in `dir`, waits for the end of its start-up and destroys it. Returns the
@@ -278,9 +220,9 @@ class WineSignIn : public ::testing::TestWithParam<WinArch> {
                          int64_t* from_launch = nullptr) {
     const auto launched = Steady::now();
     auto program = Launch(dir);
-    EXPECT_TRUE(WaitUntil([&] { return StartedUp(dir); }, 90s)) << what;
+    EXPECT_TRUE(WaitUntil([&] { return StartedUp(dir); }, 90s, 20ms)) << what;
     const auto done = Steady::now();
-    EXPECT_EQ(Destroy(dir, *program), 0) << what;
+    EXPECT_EQ(Destroy(dir, kInstance, *program), 0) << what;
     if (from_launch) *from_launch = MsBetween(launched, done);
     if (!seen.when()) {
       ADD_FAILURE() << what << ": no request reached the servers";
@@ -307,9 +249,6 @@ class WineSignIn : public ::testing::TestWithParam<WinArch> {
       EXPECT_LE(ms, static_cast<int64_t>(sign_in_s * 1000) + 2000) << what;
     }
   }
-
-  WineWorld* world_ = nullptr;
-  fs::path build_;
 };
 
 TEST_P(WineSignIn, StartUpEndsWithinTheSignInLimitWhateverTheServerDoes) {
@@ -391,9 +330,9 @@ TEST_P(WineSignIn, ASignInServerThatCannotBeReachedEndsAtTheConnectLimit) {
       {"1", "5", "6"});
   const auto launched = Steady::now();
   auto program = Launch(dir);
-  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }, 90s));
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }, 90s, 20ms));
   const int64_t ms = MsBetween(launched, Steady::now());
-  EXPECT_EQ(Destroy(dir, *program), 0);
+  EXPECT_EQ(Destroy(dir, kInstance, *program), 0);
   std::cout << "start-up against a sign-in server that cannot be reached (" << GetParam().name
             << "-bit): launch to 登录进度 " << ms << " ms; 连接限时 1 s, 请求限时 5 s\n";
   RecordProperty("a sign-in server that cannot be reached", static_cast<int>(ms));
@@ -531,15 +470,13 @@ TEST_P(WineSignIn, TheWindowAnswersAndIsDestroyedDuringASignIn) {
       NewRunDir("destroy", {silent.origin(), silent.origin(), silent.origin(), game.origin()},
                 {"1", "5", "5"});
   auto program = Launch(dir);
-  ASSERT_TRUE(WaitUntil([&] { return seen.when().has_value(); }, 90s));
+  ASSERT_TRUE(WaitUntil([&] { return seen.when().has_value(); }, 90s, 20ms));
 
   // While the sign-in waits for the server, the window answers what another process asks of it
   // (the test tool reads its controls, the profile box by messages).
   const fs::path out = dir / "inspect.txt";
   const auto inspect_from = Steady::now();
-  EXPECT_EQ(world_->Run(Wine(
-                {WindowsPath(build_ / "qelvo-wintool.exe"), "inspect", WindowsPath(out), "0"})),
-            0);
+  EXPECT_EQ(world_->Run(Tool({"inspect", WindowsPath(out), "0"})), 0);
   const int64_t inspect_ms = MsBetween(inspect_from, Steady::now());
   EXPECT_FALSE(StartedUp(dir)) << "the sign-in was over before the window was read";
   EXPECT_NE(ReadFile(out).find("combo\t0\t配置甲"), std::string::npos) << ReadFile(out);
@@ -557,10 +494,7 @@ TEST_P(WineSignIn, TheWindowAnswersAndIsDestroyedDuringASignIn) {
   EXPECT_LE(ms, 5000 + 2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitness, WineSignIn,
-                         ::testing::Values(WinArch{"64", QELVO_WIN64_DIR, "/usr/lib/wine/wine64"},
-                                           WinArch{"32", QELVO_WIN32_DIR, "/usr/lib/wine/wine"}),
-                         [](const auto& info) { return "Win" + info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bitness, WineSignIn, ::testing::ValuesIn(WineBitnesses()), BitnessName);
 
 }  // namespace
 }  // namespace qelvo::test
