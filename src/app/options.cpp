@@ -40,19 +40,24 @@ std::filesystem::path ProfileOptions::ProfilePath() const {
 
 std::string ProfileOptions::ReadOption(std::string_view key) {
   // The controller may rewrite the file or the user may pick another profile during a run: both
-  // are looked at on every read.
-  std::shared_ptr<IniFile> file;
-  {
+  // are looked at on every read. The count first: a change after it is seen at the next read.
+  const uint64_t selection = window_.selection_changes();
+  Taken* taken = current_.load(std::memory_order_acquire);
+  // A profile's entry holds the count of the selection that last chose it: equal, it is that
+  // selection's file.
+  if (!taken || taken->selection.load(std::memory_order_acquire) != selection) {
     std::lock_guard<std::mutex> lock(mu_);
-    // The count first: a change after it is seen at the next read.
-    const uint64_t selection = window_.selection_changes();
-    if (!file_ || selection != selection_) {
-      file_ = CachedIniFile(ProfilePath());
-      selection_ = selection;
+    const std::filesystem::path path = ProfilePath();
+    std::unique_ptr<Taken>& slot = taken_[path];
+    if (!slot) {
+      slot = std::make_unique<Taken>();
+      slot->file = CachedIniFile(path);
     }
-    file = file_;
+    slot->selection.store(selection, std::memory_order_release);
+    current_.store(slot.get(), std::memory_order_release);
+    taken = slot.get();
   }
-  return file->Read("运行配置", key);
+  return taken->file->Read("运行配置", key);
 }
 
 }  // namespace qelvo

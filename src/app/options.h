@@ -4,8 +4,10 @@
 // only when the selection changed, and the file is parsed again only when it changed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,10 +34,17 @@ class ProfileOptions : public OptionSource {
   std::filesystem::path ProfilePath() const;
 
  private:
+  // A profile's file and the selector's change count it was last taken at. Kept, one per profile
+  // file, for the reader's life, so a read that finds the selection unchanged takes no lock.
+  struct Taken {
+    std::atomic<uint64_t> selection{0};
+    std::shared_ptr<IniFile> file;
+  };
+
   MainWindow& window_;
-  std::mutex mu_;
-  uint64_t selection_ = 0;         // the selector's change count the file was taken at
-  std::shared_ptr<IniFile> file_;  // the selected profile's file
+  std::mutex mu_;  // for a change of selection
+  std::atomic<Taken*> current_{nullptr};
+  std::map<std::filesystem::path, std::unique_ptr<Taken>> taken_;  // mu_ held
 };
 
 }  // namespace qelvo

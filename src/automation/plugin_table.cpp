@@ -30,6 +30,7 @@ void PluginTable::Release(int window) {
     std::lock_guard<std::mutex> lock(mu_);
     Check(window);
     old.swap(slots_[static_cast<size_t>(window - 1)]);
+    releases_.fetch_add(1, std::memory_order_acq_rel);
   }
   // `old` is released here, outside the lock.
 }
@@ -44,6 +45,7 @@ void PluginTable::Clear() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto& p : slots_) old.push_back(std::move(p));
+    releases_.fetch_add(1, std::memory_order_acq_rel);
   }
 }
 

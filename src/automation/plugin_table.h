@@ -2,6 +2,8 @@
 // run's window number. The table only grows: a released object leaves its slot empty.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,11 +24,15 @@ class PluginTable {
   int Size() const;
   // Releases every object (the program's end).
   void Clear();
+  // How many times a slot was emptied (Release, Clear). A holder of an object taken when this was
+  // N may keep using it while this is still N: its slot holds the same object.
+  uint64_t releases() const { return releases_.load(std::memory_order_acquire); }
 
  private:
   void Check(int window) const;
   mutable std::mutex mu_;
   std::vector<std::shared_ptr<Plugin>> slots_;
+  std::atomic<uint64_t> releases_{0};
 };
 
 }  // namespace qelvo

@@ -1,15 +1,35 @@
 #include "automation/primitives.h"
 
-#include <stdexcept>
 #include <atomic>
+#include <stdexcept>
 
 namespace qelvo {
 
-std::shared_ptr<Plugin> Session::plugin() {
+Plugin& Session::plugin() {
   stop_.ThrowIfStopped();
-  std::shared_ptr<Plugin> p = table_.Get(window_);
-  if (!p) throw StopSignal{};
-  return p;
+  const uint64_t releases = table_.releases();
+  if (!held_ || releases != held_at_) {
+    // The count before the look: a release after it is seen at the next call.
+    held_.reset();
+    std::shared_ptr<Plugin> p = table_.Get(window_);
+    if (!p) throw StopSignal{};
+    held_ = std::move(p);
+    held_at_ = releases;
+  }
+  return *held_;
+}
+
+Plugin* Session::plugin_if_any() {
+  const uint64_t releases = table_.releases();
+  if (held_ && releases == held_at_) return held_.get();
+  held_.reset();
+  try {
+    held_ = table_.Get(window_);
+  } catch (const std::out_of_range&) {
+    // No slot of that number: no object.
+  }
+  held_at_ = releases;
+  return held_.get();
 }
 
 namespace {
@@ -17,12 +37,12 @@ namespace {
 // Calls one plugin verb; the stop request is checked before and after.
 template <typename F>
 auto Call(Session& s, F&& f) {
-  std::shared_ptr<Plugin> p = s.plugin();
-  if constexpr (std::is_void_v<decltype(f(*p))>) {
-    f(*p);
+  Plugin& p = s.plugin();
+  if constexpr (std::is_void_v<decltype(f(p))>) {
+    f(p);
     s.stop().ThrowIfStopped();
   } else {
-    auto result = f(*p);
+    auto result = f(p);
     s.stop().ThrowIfStopped();
     return result;
   }
@@ -149,13 +169,7 @@ std::string EnumWindow(Session& s, int64_t parent, std::string_view title,
 void Delay(Session& s, int64_t ms) {
   if (SessionWatch* w = s.watch()) w->Wait();
   // Our engine's frame is no longer what the window shows once the wait is over.
-  std::shared_ptr<Plugin> p;
-  try {
-    p = s.table().Get(s.window());
-  } catch (const std::out_of_range&) {
-    // No slot of that number: nothing holds a frame.
-  }
-  if (p) p->WaitBegins();
+  if (Plugin* p = s.plugin_if_any()) p->WaitBegins();
   s.clock().Sleep(ms, s.stop());
 }
 

@@ -72,8 +72,11 @@ class Session {
   PluginTable& table() { return table_; }
 
   // The plugin of this run, after checking the stop request. A released slot means the run was
-  // stopped. An index outside the table throws std::out_of_range.
-  std::shared_ptr<Plugin> plugin();
+  // stopped. An index outside the table throws std::out_of_range. The session holds the object
+  // it took and asks the table again only after a slot was emptied, so a call costs no lock.
+  Plugin& plugin();
+  // The plugin of this run without the stop check; null when the slot is empty or out of range.
+  Plugin* plugin_if_any();
 
  private:
   PluginTable& table_;
@@ -81,6 +84,8 @@ class Session {
   Clock& clock_;
   const StopToken& stop_;
   SessionWatch* watch_ = nullptr;
+  std::shared_ptr<Plugin> held_;  // the slot's object when the table's release count was held_at_
+  uint64_t held_at_ = 0;
 };
 
 // The screen looks of a guard that runs between every step (the pop-up pass) are not what a

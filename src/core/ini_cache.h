@@ -8,12 +8,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/file_stamp.h"
 
@@ -34,7 +35,14 @@ class IniFile {
   void Forget();
 
  private:
-  using Keys = std::map<std::string, std::optional<std::string>, std::less<>>;
+  // Looked up by a string_view without making a string.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <typename V>
+  using ByName = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+  using Keys = ByName<std::optional<std::string>>;
   // The answer from the copy as it is (mu_ held).
   std::string Answer(std::string_view section, std::string_view key, std::string_view fallback);
 
@@ -42,9 +50,9 @@ class IniFile {
   const std::filesystem::path file_;
   bool loaded_ = false;
   std::chrono::steady_clock::time_point looked_;  // when the file was last stamped
-  FileStamp stamp_;   // of the file as it was read, taken before reading it
-  std::string text_;  // its bytes (GBK); empty when missing or unreadable
-  std::map<std::string, Keys, std::less<>> answers_;  // section -> key -> value, as asked
+  FileStamp stamp_;       // of the file as it was read, taken before reading it
+  std::string text_;      // its bytes (GBK); empty when missing or unreadable
+  ByName<Keys> answers_;  // section -> key -> value, as asked
 };
 
 // The process's copy of `file`, made on first use. Holding the pointer saves the lookup by name.

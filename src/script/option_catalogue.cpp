@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qelvo {
@@ -238,18 +240,15 @@ std::span<const OptionSpec> OptionCatalogue() {
 }
 
 const OptionSpec* FindOption(std::string_view key) {
-  // The script asks at every read: a sorted index, made once.
-  static const std::vector<const OptionSpec*> index = [] {
-    std::vector<const OptionSpec*> v;
-    for (const OptionSpec& o : kCatalogue) v.push_back(&o);
-    std::sort(v.begin(), v.end(),
-              [](const OptionSpec* a, const OptionSpec* b) { return a->key < b->key; });
-    return v;
+  // The script asks at every read: an index by key, made once.
+  static const std::unordered_map<std::string_view, const OptionSpec*> index = [] {
+    std::unordered_map<std::string_view, const OptionSpec*> m;
+    // The first entry of a key is the one found.
+    for (const OptionSpec& o : kCatalogue) m.emplace(o.key, &o);
+    return m;
   }();
-  const auto at =
-      std::lower_bound(index.begin(), index.end(), key,
-                       [](const OptionSpec* o, std::string_view k) { return o->key < k; });
-  return at != index.end() && (*at)->key == key ? *at : nullptr;
+  const auto at = index.find(key);
+  return at != index.end() ? at->second : nullptr;
 }
 
 int64_t OptionNumber(std::string_view value) {

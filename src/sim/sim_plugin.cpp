@@ -13,14 +13,15 @@ bool Inside(const Point& p, int x1, int y1, int x2, int y2) {
 }
 
 // The non-empty "|"-separated entries of `list`, blanks trimmed.
-std::vector<std::string> Entries(const std::string& list) {
-  std::vector<std::string> out;
+// The entries of `list` into `out` (emptied first), as views into `list`.
+void Entries(const std::string& list, std::vector<std::string_view>& out) {
+  out.clear();
   std::string_view rest(list);
   while (true) {
     size_t bar = rest.find('|');
     std::string_view entry = TrimBlanks(rest.substr(0, bar));
     if (!entry.empty()) out.emplace_back(entry);
-    if (bar == std::string_view::npos) return out;
+    if (bar == std::string_view::npos) return;
     rest.remove_prefix(bar + 1);
   }
 }
@@ -106,9 +107,9 @@ const Thing* SimPlugin::First(Thing::Kind kind, const std::string& values, int x
                               const std::function<bool(const Thing&)>& match) {
   ++searches_;
   ApplyDue();
-  const std::vector<std::string> wanted =
-      kind == Thing::Kind::kColor ? std::vector<std::string>{} : Entries(values);
-  return things_.First(kind, wanted, {x1, y1, x2, y2},
+  wanted_.clear();
+  if (kind != Thing::Kind::kColor) Entries(values, wanted_);
+  return things_.First(kind, wanted_, {x1, y1, x2, y2},
                        [&](const Thing& t) { return Similar(t, similarity) && match(t); });
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -78,6 +79,7 @@ class SimPlugin : public Plugin {
   int64_t Elapsed() const { return clock_.ElapsedMs(); }
 
   std::mutex mu_;
+  std::vector<std::string_view> wanted_;  // the entries of the search being made; mu_ held
   VirtualClock& clock_;
   ThingIndex things_;
   std::vector<Rule> rules_;

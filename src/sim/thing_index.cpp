@@ -73,7 +73,7 @@ void ThingIndex::Walk(const Places& places, const Region& r,
   }
 }
 
-const Thing* ThingIndex::First(Thing::Kind kind, const std::vector<std::string>& values,
+const Thing* ThingIndex::First(Thing::Kind kind, std::span<const std::string_view> values,
                                const Region& region,
                                const std::function<bool(const Thing&)>& accept) const {
   const Thing* best = nullptr;
@@ -95,7 +95,7 @@ const Thing* ThingIndex::First(Thing::Kind kind, const std::vector<std::string>&
     return best;
   }
   const auto& by_value = kind == Thing::Kind::kText ? texts_ : pics_;
-  for (const std::string& v : values) {
+  for (std::string_view v : values) {
     auto it = by_value.find(v);
     if (it != by_value.end()) search(it->second);
   }

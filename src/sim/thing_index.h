@@ -7,7 +7,9 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -27,8 +29,8 @@ class ThingIndex {
   // The first thing in reading order inside the region (edges included) that `accept` takes,
   // among the words (kText) or templates (kPic) whose value is one of `values`, or among the
   // pixels (kColor) when `kind` is kColor (`values` is not used then). Null when none.
-  const Thing* First(Thing::Kind kind, const std::vector<std::string>& values, const Region& region,
-                     const std::function<bool(const Thing&)>& accept) const;
+  const Thing* First(Thing::Kind kind, std::span<const std::string_view> values,
+                     const Region& region, const std::function<bool(const Thing&)>& accept) const;
 
   // Every word inside the region that `accept` takes, in reading order.
   std::vector<const Thing*> Words(const Region& region,
@@ -46,7 +48,12 @@ class ThingIndex {
 
   uint64_t next_order_ = 0;
   std::map<uint64_t, Thing> things_;  // by order of appearance
-  std::unordered_map<std::string, Places> texts_, pics_;
+  // Looked up by a string_view without making a string.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Places, Hash, std::equal_to<>> texts_, pics_;
   Places colors_;
   Places words_;
   std::unordered_multimap<std::string, uint64_t> ids_;

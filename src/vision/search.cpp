@@ -3,6 +3,7 @@
 #include "vision/search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -28,11 +29,52 @@ struct PicTry {
   Positions p;
   int allowed;
   ColorRange ra, rb;
+  // The pixels looked at: the template's, or those left after the ones no pixel of the searched
+  // area is near (off at every position, so taken from `allowed` already).
+  const std::vector<Template::Px>* pts;
+};
+
+// Which colours the searched area has, 4 bits a channel: a pixel near a template pixel lies in
+// the box of cells around that pixel's colour, so a colour whose box is empty is near no pixel.
+class ColorCells {
+ public:
+  void Mark(const Frame& f, int x0, int y0, int x1, int y1) {
+    seen_.fill(0);
+    for (int y = y0; y <= y1; ++y) {
+      const uint32_t* row = f.Row(y);
+#pragma GCC unroll 4
+      for (int x = x0; x <= x1; ++x) {
+        // The high nibbles of blue, green and red side by side.
+        const uint32_t n = (row[x] >> 4) & 0x0F0F0Fu;
+        const uint32_t m = n | (n >> 4);
+        seen_[(m & 0xFF) | ((m >> 4) & 0xF00)] = 1;
+      }
+    }
+  }
+  // Whether some marked colour may be within `delta` of `c`.
+  bool MayHave(uint32_t c, uint32_t delta) const {
+    int lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+      const int shift = 16 - 8 * i;
+      const int v = static_cast<int>((c >> shift) & 255),
+                d = static_cast<int>((delta >> shift) & 255);
+      lo[i] = std::max(0, v - d) >> 4;
+      hi[i] = std::min(255, v + d) >> 4;
+    }
+    for (int r = lo[0]; r <= hi[0]; ++r)
+      for (int g = lo[1]; g <= hi[1]; ++g)
+        for (int b = lo[2]; b <= hi[2]; ++b)
+          if (seen_[(r << 8) | (g << 4) | b]) return true;
+    return false;
+  }
+
+ private:
+  std::array<uint8_t, 4096> seen_{};
 };
 
 // The first x in [x0, x1] of row y where `t` matches with at most `allowed` pixels off; -1.
 int FirstPicInRow(const Frame& f, int y, int x0, int x1, const PicTry& pt, uint32_t delta) {
-  const std::vector<Template::Px>& pts = pt.t->points();
+  const std::vector<Template::Px>& pts = *pt.pts;
   const int allowed = pt.allowed;
   if (allowed == 0) {
     // Every pixel must agree: look for the first one with the row scan, then check the rest.
@@ -109,18 +151,61 @@ std::optional<Spot> FindPic(const Frame& f, SearchRegion r,
                             float similarity) {
   // Kept between calls, so a search allocates nothing once it has grown.
   thread_local std::vector<PicTry> tries;
+  thread_local std::vector<std::vector<Template::Px>> left;
+  thread_local ColorCells cells;
   tries.clear();
   int y_first = INT32_MAX, y_last = -1;
+  // The pixels any position reads.
+  int ax0 = INT32_MAX, ay0 = INT32_MAX, ax1 = -1, ay1 = -1;
   for (const Template* t : list) {
     if (!t || t->counted() == 0) continue;
     Positions p = PositionsFor(f, r, t->width(), t->height());
     if (p.empty()) continue;
-    const std::vector<Template::Px>& pts = t->points();
-    tries.push_back({t, p, t->counted() - NeededPixels(similarity, t->counted()),
-                     RangeAround(pts[0].color, delta),
-                     RangeAround(pts[pts.size() > 1 ? 1 : 0].color, delta)});
+    tries.push_back(
+        {t, p, t->counted() - NeededPixels(similarity, t->counted()), {}, {}, &t->points()});
     y_first = std::min(y_first, p.y0);
     y_last = std::max(y_last, p.y1);
+    ax0 = std::min(ax0, p.x0);
+    ay0 = std::min(ay0, p.y0);
+    ax1 = std::max(ax1, p.x1 + t->width() - 1);
+    ay1 = std::max(ay1, p.y1 + t->height() - 1);
+  }
+  // Below similarity 1 a position may have some pixels off, and looking at each position costs as
+  // many pixels as may be off. A template pixel that no pixel of the area is near is off at every
+  // position: counted once here, it leaves fewer to allow, often none (then the fast scan of
+  // similarity 1 runs on the rest) or fewer than none (then no position matches).
+  bool marked = false;
+  if (left.size() < tries.size()) left.resize(tries.size());
+  for (size_t i = 0; i < tries.size(); ++i) {
+    PicTry& t = tries[i];
+    if (t.allowed > 0) {
+      if (!marked) {
+        cells.Mark(f, ax0, ay0, ax1, ay1);
+        marked = true;
+      }
+      std::vector<Template::Px>& rest = left[i];
+      rest.clear();
+      int off = 0;
+      for (const Template::Px& px : t.t->points()) {
+        if (cells.MayHave(px.color, delta))
+          rest.push_back(px);
+        else
+          ++off;
+      }
+      if (t.allowed < off) {
+        t.p.y0 = 1;
+        t.p.y1 = 0;  // no row: no position has few enough off
+        continue;
+      }
+      // With every pixel off and that allowed, every position matches: the template as it is.
+      if (!rest.empty()) {
+        t.allowed -= off;
+        t.pts = &rest;
+      }
+    }
+    const std::vector<Template::Px>& pts = *t.pts;
+    t.ra = RangeAround(pts[0].color, delta);
+    t.rb = RangeAround(pts[pts.size() > 1 ? 1 : 0].color, delta);
   }
   for (int y = y_first; y <= y_last; ++y) {
     int best = -1;

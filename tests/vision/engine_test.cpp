@@ -1,6 +1,10 @@
 // The recognition engine's rules on small hand-made frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,107 @@ TEST(EngineTest, FindPicDeltaPerChannelSimilarityAndTransparency) {
   EXPECT_EQ(NeededPixels(0.9f, 10), 9);
   EXPECT_EQ(NeededPixels(0.9f, 12), 11);
   EXPECT_EQ(NeededPixels(1.0f, 12), 12);
+}
+
+// The plain scan: every position in reading order, every picture of the list in turn, every
+// counted pixel compared. The engine's shortcuts must find what this finds.
+std::optional<Spot> PlainFindPic(const Frame& f, SearchRegion r,
+                                 const std::vector<const Template*>& list, uint32_t delta,
+                                 float q) {
+  auto near = [&](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
+      if (std::abs(d) > static_cast<int>((delta >> shift) & 255)) return false;
+    }
+    return true;
+  };
+  for (int y = std::max(r.y1 - f.origin_y, 0); y <= r.y2 - f.origin_y; ++y)
+    for (int x = std::max(r.x1 - f.origin_x, 0); x <= r.x2 - f.origin_x; ++x)
+      for (const Template* t : list) {
+        if (t->counted() == 0 || x > f.width - t->width() || y > f.height - t->height()) continue;
+        int agree = 0;
+        for (const Template::Px& p : t->points()) agree += near(f.At(x + p.dx, y + p.dy), p.color);
+        if (agree >= NeededPixels(q, t->counted())) return Spot{x + f.origin_x, y + f.origin_y};
+      }
+  return std::nullopt;
+}
+
+TEST(EngineTest, FindPicBelowSimilarityOneFindsWhatThePlainScanFinds) {
+  std::mt19937 rng(20270102);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  // Frames of a few colours with noise, so that cut pictures match near where they were cut.
+  auto frame = [&](int w, int h) {
+    Image img(w, h);
+    const uint32_t palette[] = {Rgb(40, 60, 50), Rgb(200, 30, 30), Rgb(30, 30, 200),
+                                Rgb(240, 240, 240), Rgb(90, 160, 90)};
+    for (uint32_t& p : img.pixels) {
+      const uint32_t c = palette[pick(5)];
+      const int n = pick(12);
+      p = Rgb(Red(c) + n, Green(c) + n, Blue(c) + n);
+    }
+    return img;
+  };
+  auto cut = [&](const Image& from, int w, int h) {
+    Image t(w, h);
+    const int x0 = pick(from.width - w + 1), y0 = pick(from.height - h + 1);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) t.At(x, y) = from.At(x0 + x, y0 + y);
+    return t;
+  };
+  struct Case {
+    const char* what;
+    int spoil;          // pixels of a cut picture set to another colour
+    bool absent_color;  // one of them a colour the frame does not have
+    bool random;        // a picture of random colours instead of a cut one
+    bool holes;         // some pixels transparent
+  };
+  const Case cases[] = {
+      {"cut, untouched", 0, false, false, false},
+      {"cut, a few pixels off", 3, false, false, false},
+      {"cut, many pixels off", 12, false, false, false},
+      {"cut, off with a colour the frame lacks", 4, true, false, false},
+      {"random colours", 0, false, true, false},
+      {"cut, transparent pixels and some off", 3, false, false, true},
+  };
+  const float similarities[] = {1.0f, 0.95f, 0.9f, 0.8f, 0.6f, 0.3f, 0.0f};
+  const uint32_t deltas[] = {0, 0x080808, 0x101010, 0x302010};
+  int found = 0, missed = 0;
+  for (const Case& c : cases)
+    for (int round = 0; round < 6; ++round) {
+      const Image board = frame(60 + pick(40), 40 + pick(30));
+      std::vector<Template> ts;
+      for (int k = 0; k < 1 + round % 2; ++k) {
+        Image pic =
+            c.random ? Image(3 + pick(6), 3 + pick(5)) : cut(board, 3 + pick(6), 3 + pick(5));
+        if (c.random)
+          for (uint32_t& p : pic.pixels) p = Rgb(pick(256), pick(256), pick(256));
+        for (int s = 0; s < c.spoil; ++s) {
+          const uint32_t other =
+              c.absent_color && s == 0 ? Rgb(255, 0, 255) : Rgb(pick(256), pick(256), pick(256));
+          pic.pixels[static_cast<size_t>(pick(static_cast<int>(pic.pixels.size())))] = other;
+        }
+        if (c.holes)
+          for (int s = 0; s < 4; ++s)
+            pic.pixels[static_cast<size_t>(pick(static_cast<int>(pic.pixels.size())))] = 0;
+        ts.emplace_back(std::move(pic));
+      }
+      std::vector<const Template*> list;
+      for (const Template& t : ts) list.push_back(&t);
+      const SearchRegion regions[] = {{0, 0, board.width - 1, board.height - 1},
+                                      {pick(20), pick(15), 30 + pick(40), 20 + pick(30)}};
+      for (const SearchRegion& r : regions)
+        for (float q : similarities)
+          for (uint32_t delta : deltas) {
+            const std::optional<Spot> want = PlainFindPic(board.View(), r, list, delta, q);
+            (want ? found : missed)++;
+            EXPECT_EQ(FindPic(board.View(), r, list, delta, q), want)
+                << c.what << ", round " << round << ", similarity " << q << ", delta " << std::hex
+                << delta;
+          }
+    }
+  // The table holds both outcomes.
+  EXPECT_GT(found, 100);
+  EXPECT_GT(missed, 100);
 }
 
 TEST(EngineTest, FindColorAlternativesBlanksAndEmptyOnes) {
