@@ -452,7 +452,11 @@ TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
                 0);
       const std::vector<std::string> got = SplitTabs(ReadFile(out));
       ASSERT_EQ(got.size(), 3u);
-      ASSERT_FALSE(got[1].empty() || got[1] == "0" || got[2] == "0");
+      // The window this search expects must be there for the answer to mean anything (the game's
+      // list is taken apart from the search, so a moment without it says nothing of the search).
+      const std::string expected = search.expected;
+      if (expected == "game") ASSERT_FALSE(got[1].empty() || got[1] == "0");
+      ASSERT_FALSE(got[2].empty() || got[2] == "0");
       const std::string want = std::string(search.expected) == "game"   ? got[1]
                                : std::string(search.expected) == "main" ? got[2]
                                                                         : "";
