@@ -455,7 +455,9 @@ TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
       // The window this search expects must be there for the answer to mean anything (the game's
       // list is taken apart from the search, so a moment without it says nothing of the search).
       const std::string expected = search.expected;
-      if (expected == "game") ASSERT_FALSE(got[1].empty() || got[1] == "0");
+      if (expected == "game") {
+        ASSERT_FALSE(got[1].empty() || got[1] == "0");
+      }
       ASSERT_FALSE(got[2].empty() || got[2] == "0");
       const std::string want = std::string(search.expected) == "game"   ? got[1]
                                : std::string(search.expected) == "main" ? got[2]
