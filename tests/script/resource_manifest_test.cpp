@@ -43,15 +43,15 @@ void CheckSearch(std::string_view verb, Region r, std::string_view what, std::st
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     if (name.empty()) continue;
-    const ResourceSpec* spec = FindResource(name, kind);
+    const ResourceSpec* entry = FindResource(name, kind);
     std::string fault;
-    if (spec == nullptr)
+    if (entry == nullptr)
       fault = "is not in the manifest";
-    else if (!HasToken(spec->regions, region))
+    else if (!HasToken(entry->regions, region))
       fault = "is searched in " + std::string(region) + ", which the manifest lacks";
-    else if (!HasToken(spec->colors, color, ';'))
+    else if (!HasToken(entry->colors, color, ';'))
       fault = "is searched with " + std::string(color) + ", which the manifest lacks";
-    else if (!HasToken(spec->similarities, sim))
+    else if (!HasToken(entry->similarities, sim))
       fault = "is searched at similarity " + std::string(sim) + ", which the manifest lacks";
     if (fault.empty()) continue;
     static std::mutex mu;
