@@ -87,7 +87,7 @@ target_link_options(QelvoConsole PRIVATE ${QELVO_STATIC_LINK} -municode -s)
 add_executable(qelvo-wintool tests/win32/wintool/wintool.cpp platform/win32/wide.cpp
                              platform/win32/window_capture.cpp platform/win32/window_list.cpp
                              platform/win32/posted_input.cpp)
-target_include_directories(qelvo-wintool PRIVATE platform/win32)
+target_include_directories(qelvo-wintool PRIVATE platform/win32 tests/win32)
 target_link_libraries(qelvo-wintool PRIVATE qelvo_vision user32 gdi32 crypt32)
 target_link_options(qelvo-wintool PRIVATE ${QELVO_STATIC_LINK} -municode)
 
@@ -99,6 +99,6 @@ target_link_options(qelvo-gamewindow PRIVATE ${QELVO_STATIC_LINK} -municode)
 
 # The Windows side of the frame and file-stamp benchmarks (bench/win32), run under Wine.
 add_executable(qelvo-frames-bench bench/win32/frames_win_bench.cpp)
-target_include_directories(qelvo-frames-bench PRIVATE bench)
+target_include_directories(qelvo-frames-bench PRIVATE bench tests)
 target_link_libraries(qelvo-frames-bench PRIVATE qelvo_win32)
 target_link_options(qelvo-frames-bench PRIVATE ${QELVO_STATIC_LINK} -municode)

@@ -4,6 +4,8 @@
 //   qelvo-frames-bench.exe stamps DIR
 //     what one look at an ini file costs, by each way the system offers, and whether each sees a
 //     rewrite of the same size (in place, and by a file renamed over it) at the very next look;
+//   qelvo-frames-bench.exe captures COUNT
+//     what one capture costs by its size (the whole frame, regions), by the way the bind chose;
 //   qelvo-frames-bench.exe popups RESOURCES PASSES
 //     one ClearPopups pass through QelvoPilot.exe's own frame source (the capture way chosen at
 //     bind) and engine against the game window, next to the same 48 searches on a frame already
@@ -27,6 +29,7 @@
 #include "vision/search.h"
 #include "vision/vision_plugin.h"
 #include "wide.h"
+#include "win32/local_window.h"
 #include "window_capture.h"
 #include "window_list.h"
 
@@ -207,13 +210,9 @@ void GivePopupResources(vision::VisionPlugin& a, vision::VisionPlugin& b) {
   b.resources().PutDictionary(dict);
 }
 
-int Popups(const std::wstring& resources, int passes) {
-  const std::string list = ListWindows(nullptr, L"", L"AfxWnd90su", kEnumByClass);
-  if (list.empty()) {
-    std::printf("no game window\n");
-    return 1;
-  }
-  const int64_t game = std::stoll(list.substr(0, list.find(',')));
+// One window's pass figures, measured against `still` (the same searches on a frame in memory).
+void MeasurePass(const char* label, HWND window, const std::wstring& resources,
+                 const std::shared_ptr<vision::VisionPlugin>& still, double in_memory, int passes) {
   auto bound = std::make_shared<BoundWindow>();
   std::string way_line;
   auto capture = std::make_shared<WindowCapture>(
@@ -221,41 +220,165 @@ int Popups(const std::wstring& resources, int passes) {
   auto engine = std::make_shared<vision::VisionPlugin>(capture, nullptr);
   engine->SetPath(WideToUtf8(resources));
   engine->SetDict(0, "qelvo.txt");
-  if (engine->BindWindow(game, "normal", "windows", "windows", 0) != 1) return 1;
-  std::printf("bind\t%s\t%s\t%.0f us a frame\n", way_line.c_str(),
+  if (engine->BindWindow(reinterpret_cast<intptr_t>(window), "normal", "windows", "windows", 0) !=
+      1) {
+    std::printf("popups\t%s: no bind\n", label);
+    return;
+  }
+  std::printf("bind\t%s\t%s\t%s\t%.0f us a frame\n", label, way_line.c_str(),
               CaptureWayName(capture->chosen_way()),
               static_cast<double>(capture->chosen_time().count()));
-
-  // The frame as it is now, kept in memory for the comparison.
-  vision::Frame f;
-  if (!capture->Capture(f)) return 1;
-  vision::Image image(f.width, f.height);
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x) image.At(x, y) = f.At(x, y);
-  auto still = std::make_shared<vision::VisionPlugin>(std::make_shared<StillFrame>(image), nullptr);
-  still->SetPath(WideToUtf8(resources));
-  still->SetDict(0, "qelvo.txt");
-
   GivePopupResources(*engine, *still);
-  int searches = 0, still_searches = 0;
+  int searches = 0;
   PassMedian(engine, 3, &searches);  // templates read, buffers made
-  PassMedian(still, 3, &still_searches);
   EngineCost ignored;
   engine->TakeCost(ignored);
   const double live = PassMedian(engine, passes, &searches);
   EngineCost cost;
   engine->TakeCost(cost);
-  const double in_memory = PassMedian(still, passes, &still_searches);
   engine->set_frame_limit(std::chrono::milliseconds(0));
   const double per_search = PassMedian(engine, std::max(3, passes / 5), &searches);
   std::printf(
-      "popups\tpass through the frame source and engine: median %.0f us, %d searches, "
-      "%.1f captures a pass\n",
-      live, searches, static_cast<double>(cost.frames) / passes);
-  std::printf("popups\tthe same searches on a frame in memory: median %.0f us\n", in_memory);
-  std::printf("popups\ta frame per search (the frame limit 0): median %.0f us\n", per_search);
-  std::printf("popups\tratio live / in memory %.2f (target at most 3), live under 10 ms: %s\n",
-              live / in_memory, live < 10000 ? "yes" : "no");
+      "popups\t%s: pass through the frame source and engine: median %.0f us, %d searches, "
+      "%.1f captures a pass (%.0f us of capture)\n",
+      label, live, searches, static_cast<double>(cost.frames) / passes,
+      static_cast<double>(cost.capture_us) / passes);
+  std::printf("popups\t%s: a frame per search (the frame limit 0): median %.0f us\n", label,
+              per_search);
+  std::printf("popups\t%s: ratio live / in memory %.2f (target at most 3), live under 10 ms: %s\n",
+              label, live / in_memory, live < 10000 ? "yes" : "no");
+}
+
+int Popups(const std::wstring& resources, int passes) {
+  const std::string list = ListWindows(nullptr, L"", L"AfxWnd90su", kEnumByClass);
+  if (list.empty()) {
+    std::printf("no game window\n");
+    return 1;
+  }
+  const HWND game =
+      reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(list.substr(0, list.find(',')))));
+
+  // The frame as it is now, kept in memory for the comparison.
+  auto bound = std::make_shared<BoundWindow>();
+  WindowCapture first(bound);
+  vision::Frame f;
+  if (first.Bind(reinterpret_cast<intptr_t>(game)) != 1 || !first.Capture(f)) return 1;
+  vision::Image image(f.width, f.height);
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) image.At(x, y) = f.At(x, y);
+  first.Unbind();
+  auto still = std::make_shared<vision::VisionPlugin>(std::make_shared<StillFrame>(image), nullptr);
+  still->SetPath(WideToUtf8(resources));
+  still->SetDict(0, "qelvo.txt");
+  vision::VisionPlugin unused(nullptr, nullptr);
+  GivePopupResources(unused, *still);
+  int still_searches = 0;
+  PassMedian(still, 3, &still_searches);
+  const double in_memory = PassMedian(still, passes, &still_searches);
+  std::printf("popups\tthe same %d searches on a frame in memory: median %.0f us\n", still_searches,
+              in_memory);
+
+  // The test game window: a child of the program's browser drawn by another process.
+  MeasurePass("game window of another process", game, resources, still, in_memory, passes);
+  // The same screen in a child window of this process, where the game's own window lives.
+  test::LocalWindow local(image, 60, 60);
+  MeasurePass("game window of this process", local.picture(), resources, still, in_memory, passes);
+  return 0;
+}
+
+// What one capture costs by its size, through the way the bind chose: whole frames and regions
+// of the sizes the searches ask for; medians of `count` captures each.
+int Captures(int count) {
+  const std::string list = ListWindows(nullptr, L"", L"AfxWnd90su", kEnumByClass);
+  if (list.empty()) {
+    std::printf("no game window\n");
+    return 1;
+  }
+  auto bound = std::make_shared<BoundWindow>();
+  std::string way_line;
+  WindowCapture capture(bound, [&way_line](std::string_view line) { way_line = line; });
+  if (capture.Bind(std::stoll(list.substr(0, list.find(',')))) != 1) return 1;
+  std::printf("bind\t%s\n", way_line.c_str());
+  vision::Frame f;
+  std::vector<double> us;
+  for (int i = 0; i < count; ++i) {
+    const auto t0 = Steady::now();
+    if (!capture.Capture(f)) return 1;
+    us.push_back(Us(Steady::now() - t0));
+  }
+  std::printf("capture\twhole %dx%d\tmedian %.0f us\n", f.width, f.height, Median(us));
+  const int width = f.width, height = f.height;
+  const int sides[][2] = {{550, 325}, {280, 350}, {190, 100}, {64, 32}, {8, 8}};
+  for (const auto& side : sides) {
+    us.clear();
+    for (int i = 0; i < count; ++i) {
+      const auto t0 = Steady::now();
+      if (!capture.CaptureRegion(100, 100, 100 + side[0] - 1, 100 + side[1] - 1, f)) return 1;
+      us.push_back(Us(Steady::now() - t0));
+    }
+    std::printf("capture\tregion %dx%d\tmedian %.0f us\n", side[0], side[1], Median(us));
+  }
+  // What each call of a capture costs: every call about another process's window is a trip to
+  // the window server, and a large image from the screen costs more than its bands.
+  const HWND hwnd =
+      reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(list.substr(0, list.find(',')))));
+  const auto time = [&](const char* what, const std::function<void()>& fn) {
+    us.clear();
+    for (int i = 0; i < count; ++i) {
+      const auto t0 = Steady::now();
+      fn();
+      us.push_back(Us(Steady::now() - t0));
+    }
+    std::printf("call\t%s\tmedian %.1f us\n", what, Median(us));
+  };
+  time("IsWindow", [&] { IsWindow(hwnd); });
+  time("GetClientRect", [&] {
+    RECT r;
+    GetClientRect(hwnd, &r);
+  });
+  time("ClientToScreen", [&] {
+    POINT p{0, 0};
+    ClientToScreen(hwnd, &p);
+  });
+  time("GetWindowInfo", [&] {
+    WINDOWINFO wi{};
+    wi.cbSize = sizeof wi;
+    GetWindowInfo(hwnd, &wi);
+  });
+  time("GetDC + ReleaseDC of the screen", [] { ReleaseDC(nullptr, GetDC(nullptr)); });
+  HDC mem = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+  POINT o{0, 0};
+  ClientToScreen(hwnd, &o);
+  time("BitBlt of 8x8 from the screen", [&] {
+    BitBlt(mem, 0, 0, 8, 8, display, o.x, o.y, SRCCOPY);
+    GdiFlush();
+  });
+  for (int bands : {1, 2, 4, 8, 16, 32}) {
+    char what[64];
+    std::snprintf(what, sizeof what, "BitBlt of the whole client area in %d bands", bands);
+    time(what, [&] {
+      for (int k = 0; k < bands; ++k) {
+        const int top = height * k / bands, bottom = height * (k + 1) / bands;
+        BitBlt(mem, 0, top, width, bottom - top, display, o.x, o.y + top, SRCCOPY);
+      }
+      GdiFlush();
+    });
+  }
+  DeleteDC(display);
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
   return 0;
 }
 
@@ -265,6 +388,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   if (mode == L"stamps" && argc > 2) return Stamps(argv[2]);
   if (mode == L"popups" && argc > 3) return Popups(argv[2], _wtoi(argv[3]));
-  std::fprintf(stderr, "usage: qelvo-frames-bench stamps DIR | popups RESOURCES PASSES\n");
+  if (mode == L"captures" && argc > 2) return Captures(_wtoi(argv[2]));
+  std::fprintf(stderr,
+               "usage: qelvo-frames-bench stamps DIR | captures COUNT | popups RESOURCES PASSES\n");
   return 2;
 }

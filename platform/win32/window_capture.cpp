@@ -24,6 +24,9 @@ constexpr uint32_t kUntouched = 0x5A0B1C2Du;
 constexpr CaptureWay kWays[] = {CaptureWay::kPrintWindowFull, CaptureWay::kPrintWindow,
                                 CaptureWay::kWindowDc, CaptureWay::kScreen};
 
+// The numbers of bands of rows a BitBlt way is timed with at the bind.
+constexpr int kBandCounts[] = {1, 2, 3, 4, 6, 8, 12, 16};
+
 // A bind whose window showed one flat colour everywhere (still loading) chooses again at a
 // capture, at most this often.
 constexpr auto kChooseAgainEvery = std::chrono::seconds(1);
@@ -82,6 +85,7 @@ const char* CaptureWayName(CaptureWay way) {
 }
 
 WindowCapture::~WindowCapture() {
+  ReleaseScreenDc();
   whole_.Release();
   part_.Release();
 }
@@ -124,9 +128,48 @@ bool WindowCapture::Surface::Prepare(int w, int h) {
   return true;
 }
 
-bool WindowCapture::Take(CaptureWay way, HWND hwnd, int x, int y, int w, int h, Surface& s,
-                         bool need_drawing) {
+bool WindowCapture::Locate(HWND hwnd, bool on_screen, Client& client) {
+  // Each call about another process's window is a trip to the window server: the size always
+  // (it fails when the window is gone), the place on the screen only where the way needs it.
+  RECT area{};
+  if (!hwnd || !GetClientRect(hwnd, &area)) return false;
+  client.width = std::min<int>(area.right - area.left, vision::kMaxSide);
+  client.height = std::min<int>(area.bottom - area.top, vision::kMaxSide);
+  client.origin = {0, 0};
+  if (on_screen && !ClientToScreen(hwnd, &client.origin)) return false;
+  return client.width > 0 && client.height > 0;
+}
+
+HDC WindowCapture::ScreenDc() {
+  const DWORD thread = GetCurrentThreadId();
+  if (screen_dc_ && screen_dc_thread_ != thread) ReleaseScreenDc();
+  if (!screen_dc_) {
+    // All the monitors, as GetDC(nullptr) gives, but private to this thread and kept.
+    screen_dc_ = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    screen_dc_thread_ = thread;
+  }
+  return screen_dc_;
+}
+
+void WindowCapture::ReleaseScreenDc() {
+  if (screen_dc_) DeleteDC(screen_dc_);
+  screen_dc_ = nullptr;
+  screen_dc_thread_ = 0;
+}
+
+bool WindowCapture::Take(CaptureWay way, HWND hwnd, const Client& client, int x, int y, int w,
+                         int h, Surface& s, bool need_drawing, int bands) {
   bool ok = false;
+  // A BitBlt way copies the rows band by band: a system that copies a large image slowly
+  // (Wine maps fresh memory for each) copies a few smaller ones fast.
+  const auto blit = [&](HDC from, int from_x, int from_y) {
+    bands = std::clamp(bands, 1, std::max(h, 1));
+    for (int k = 0; k < bands; ++k) {
+      const int top = h * k / bands, bottom = h * (k + 1) / bands;
+      if (!BitBlt(s.dc, 0, top, w, bottom - top, from, from_x, from_y + top, SRCCOPY)) return false;
+    }
+    return true;
+  };
   switch (way) {
     case CaptureWay::kPrintWindowFull:
     case CaptureWay::kPrintWindow: {
@@ -141,20 +184,13 @@ bool WindowCapture::Take(CaptureWay way, HWND hwnd, int x, int y, int w, int h, 
     }
     case CaptureWay::kWindowDc:
       if (HDC dc = GetDC(hwnd)) {
-        ok = BitBlt(s.dc, 0, 0, w, h, dc, x, y, SRCCOPY) != 0;
+        ok = blit(dc, x, y);
         ReleaseDC(hwnd, dc);
       }
       break;
-    case CaptureWay::kScreen: {
-      POINT origin{0, 0};
-      if (ClientToScreen(hwnd, &origin)) {
-        if (HDC screen = GetDC(nullptr)) {
-          ok = BitBlt(s.dc, 0, 0, w, h, screen, origin.x + x, origin.y + y, SRCCOPY) != 0;
-          ReleaseDC(nullptr, screen);
-        }
-      }
+    case CaptureWay::kScreen:
+      if (HDC screen = ScreenDc()) ok = blit(screen, client.origin.x + x, client.origin.y + y);
       break;
-    }
     case CaptureWay::kNone:
       break;
   }
@@ -175,34 +211,45 @@ bool WindowCapture::Take(CaptureWay way, HWND hwnd, int x, int y, int w, int h, 
 
 void WindowCapture::Choose(HWND hwnd) {
   chosen_ = CaptureWay::kNone;
+  bands_ = 1;
   chose_at_ = Steady::now();
-  RECT client{};
-  if (!GetClientRect(hwnd, &client)) return;
-  const int width = std::min<int>(client.right - client.left, vision::kMaxSide);
-  const int height = std::min<int>(client.bottom - client.top, vision::kMaxSide);
-  if (width <= 0 || height <= 0 || !whole_.Prepare(width, height)) return;
+  Client client;
+  if (!Locate(hwnd, true, client) || !whole_.Prepare(client.width, client.height)) return;
+  const int width = client.width, height = client.height;
   const bool screen_only = DrawnElsewhereUnderWine(hwnd);
   std::chrono::microseconds best{0};
   for (CaptureWay way : kWays) {
     if (screen_only && way != CaptureWay::kScreen) continue;
-    // A first capture that shows something, then three timed.
-    if (!Take(way, hwnd, 0, 0, width, height, whole_, true)) continue;
-    bool ok = true;
-    const auto start = Steady::now();
-    for (int i = 0; i < 3 && ok; ++i) ok = Take(way, hwnd, 0, 0, width, height, whole_, true);
-    if (!ok) continue;
-    const auto each =
-        std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - start) / 3;
-    if (chosen_ == CaptureWay::kNone || each < best) {
-      chosen_ = way;
-      best = each;
+    // A first capture that shows something, then three timed, for each number of bands the
+    // way can take.
+    if (!Take(way, hwnd, client, 0, 0, width, height, whole_, true)) continue;
+    const bool banded = way == CaptureWay::kWindowDc || way == CaptureWay::kScreen;
+    for (int bands : kBandCounts) {
+      if (bands > 1 && (!banded || bands > height)) break;
+      if (bands > 1 && !Take(way, hwnd, client, 0, 0, width, height, whole_, true, bands)) break;
+      bool ok = true;
+      const auto start = Steady::now();
+      for (int i = 0; i < 3 && ok; ++i)
+        ok = Take(way, hwnd, client, 0, 0, width, height, whole_, true, bands);
+      if (!ok) break;
+      const auto each =
+          std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - start) / 3;
+      if (chosen_ == CaptureWay::kNone || each < best) {
+        chosen_ = way;
+        bands_ = bands;
+        best = each;
+      }
     }
   }
   chosen_time_ = best;
   if (chosen_ != CaptureWay::kNone && notice_) {
-    char line[160];
-    std::snprintf(line, sizeof line, "截图方式：%s，每帧 %.2f 毫秒", CaptureWayName(chosen_),
-                  static_cast<double>(best.count()) / 1000.0);
+    char line[192];
+    if (bands_ > 1)
+      std::snprintf(line, sizeof line, "截图方式：%s，每帧 %.2f 毫秒（分 %d 条）",
+                    CaptureWayName(chosen_), static_cast<double>(best.count()) / 1000.0, bands_);
+    else
+      std::snprintf(line, sizeof line, "截图方式：%s，每帧 %.2f 毫秒", CaptureWayName(chosen_),
+                    static_cast<double>(best.count()) / 1000.0);
     notice_(line);
   }
 }
@@ -210,26 +257,31 @@ void WindowCapture::Choose(HWND hwnd) {
 bool WindowCapture::Capture(vision::Frame& frame) {
   last_way_ = CaptureWay::kNone;
   const HWND hwnd = bound_->hwnd.load();
-  if (!hwnd || !IsWindow(hwnd)) return false;
-  if (chosen_ == CaptureWay::kNone && Steady::now() - chose_at_ >= kChooseAgainEvery) Choose(hwnd);
-  RECT client{};
-  if (!GetClientRect(hwnd, &client)) return false;
-  const int width = std::min<int>(client.right - client.left, vision::kMaxSide);
-  const int height = std::min<int>(client.bottom - client.top, vision::kMaxSide);
-  if (width <= 0 || height <= 0 || !whole_.Prepare(width, height)) return false;
+  if (chosen_ == CaptureWay::kNone && hwnd && Steady::now() - chose_at_ >= kChooseAgainEvery)
+    Choose(hwnd);
+  // The screen's place too when the chosen way may fail over to the screen.
+  Client client;
+  if (!Locate(hwnd, chosen_ == CaptureWay::kScreen || chosen_ == CaptureWay::kNone, client))
+    return false;
+  const int width = client.width, height = client.height;
+  if (!whole_.Prepare(width, height)) return false;
 
   // The chosen way first; when it fails or gives one flat colour, the others in order, the
   // first that shows something; else the first that gives a frame at all (a window that is
   // one flat colour just now).
-  if (chosen_ != CaptureWay::kNone && Take(chosen_, hwnd, 0, 0, width, height, whole_, true)) {
+  if (chosen_ != CaptureWay::kNone &&
+      Take(chosen_, hwnd, client, 0, 0, width, height, whole_, true, bands_)) {
     last_way_ = chosen_;
   } else {
+    if (chosen_ != CaptureWay::kScreen && chosen_ != CaptureWay::kNone &&
+        !ClientToScreen(hwnd, &client.origin))
+      return false;
     const bool screen_only = DrawnElsewhereUnderWine(hwnd);
     for (bool need_drawing : {true, false}) {
       for (CaptureWay way : kWays) {
         if ((need_drawing && way == chosen_) || (screen_only && way != CaptureWay::kScreen))
           continue;
-        if (Take(way, hwnd, 0, 0, width, height, whole_, need_drawing)) {
+        if (Take(way, hwnd, client, 0, 0, width, height, whole_, need_drawing)) {
           last_way_ = way;
           break;
         }
@@ -245,18 +297,18 @@ bool WindowCapture::Capture(vision::Frame& frame) {
 bool WindowCapture::CaptureRegion(int x1, int y1, int x2, int y2, vision::Frame& frame) {
   if (chosen_ != CaptureWay::kWindowDc && chosen_ != CaptureWay::kScreen) return false;
   const HWND hwnd = bound_->hwnd.load();
-  if (!hwnd || !IsWindow(hwnd)) return false;
-  RECT client{};
-  if (!GetClientRect(hwnd, &client)) return false;
-  const int width = std::min<int>(client.right - client.left, vision::kMaxSide);
-  const int height = std::min<int>(client.bottom - client.top, vision::kMaxSide);
+  Client client;
+  if (!Locate(hwnd, chosen_ == CaptureWay::kScreen, client)) return false;
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
-  x2 = std::min(x2, width - 1);
-  y2 = std::min(y2, height - 1);
-  if (x1 > x2 || y1 > y2 || !part_.Prepare(width, height)) return false;
+  x2 = std::min(x2, client.width - 1);
+  y2 = std::min(y2, client.height - 1);
+  if (x1 > x2 || y1 > y2 || !part_.Prepare(client.width, client.height)) return false;
   const int w = x2 - x1 + 1, h = y2 - y1 + 1;
-  if (!Take(chosen_, hwnd, x1, y1, w, h, part_, false)) return false;
+  // A part larger than one band of the whole frame is taken in bands of at most that size.
+  const int64_t band = std::max<int64_t>(1, int64_t{client.width} * client.height / bands_);
+  const int bands = static_cast<int>((int64_t{w} * h + band - 1) / band);
+  if (!Take(chosen_, hwnd, client, x1, y1, w, h, part_, false, bands)) return false;
   last_way_ = chosen_;
   frame = {part_.bits, w, h, part_.width, x1, y1};
   return true;
@@ -273,6 +325,7 @@ int WindowCapture::Bind(int64_t hwnd) {
 void WindowCapture::Unbind() {
   bound_->hwnd.store(nullptr);
   chosen_ = CaptureWay::kNone;
+  ReleaseScreenDc();
 }
 
 std::string WindowCapture::EnumWindow(int64_t parent, const std::string& title,

@@ -60,6 +60,14 @@ class WindowCapture : public vision::FrameSource {
   CaptureWay last_way() const { return last_way_; }
   // The chosen way's time for one whole frame at the bind.
   std::chrono::microseconds chosen_time() const { return chosen_time_; }
+  // How many bands of rows the chosen way takes a whole frame in (1 for PrintWindow).
+  int chosen_bands() const { return bands_; }
+  // Frames by `way` in `bands` bands from now until the next bind, whatever the bind chose: the
+  // ways compared side by side.
+  void Prefer(CaptureWay way, int bands) {
+    chosen_ = way;
+    bands_ = bands < 1 ? 1 : bands;
+  }
 
  private:
   // A memory DC with a 32-bit top-down DIB section selected.
@@ -73,9 +81,22 @@ class WindowCapture : public vision::FrameSource {
     void Release();
   };
 
-  // The client rectangle x, y, w, h into `s` at 0, 0 by `way`; false when it failed or (with
-  // `need_drawing`) gave one flat colour.
-  bool Take(CaptureWay way, HWND hwnd, int x, int y, int w, int h, Surface& s, bool need_drawing);
+  // Where the bound window's client area is now: its size (cut to the engine's largest side)
+  // and, with `on_screen`, its top-left corner on the screen. False when the window is gone or
+  // has no area.
+  struct Client {
+    int width = 0, height = 0;
+    POINT origin{0, 0};
+  };
+  static bool Locate(HWND hwnd, bool on_screen, Client& client);
+  // The client rectangle x, y, w, h into `s` at 0, 0 by `way`, the BitBlt ways in `bands` bands
+  // of rows; false when it failed or (with `need_drawing`) gave one flat colour.
+  bool Take(CaptureWay way, HWND hwnd, const Client& client, int x, int y, int w, int h, Surface& s,
+            bool need_drawing, int bands = 1);
+  // The screen's DC, made on the capturing thread (a display DC belongs to the thread that made
+  // it) and kept until the bind ends.
+  HDC ScreenDc();
+  void ReleaseScreenDc();
   void Choose(HWND hwnd);
 
   std::shared_ptr<BoundWindow> bound_;
@@ -85,6 +106,9 @@ class WindowCapture : public vision::FrameSource {
   std::chrono::microseconds chosen_time_{0};
   std::chrono::steady_clock::time_point chose_at_;
   CaptureWay last_way_ = CaptureWay::kNone;
+  int bands_ = 1;
+  HDC screen_dc_ = nullptr;
+  DWORD screen_dc_thread_ = 0;
 };
 
 }  // namespace qelvo

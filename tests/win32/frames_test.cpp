@@ -109,6 +109,19 @@ class WineFrames : public WineCase {
   }
 };
 
+// Every capture way, whole frames in any number of bands and regions across the edges, gives
+// the window's pixels exactly, at their place.
+TEST_P(WineFrames, EveryCaptureWayAndBandingShowsThePixelsAtTheirPlace) {
+  const fs::path out = world_->base() / ("capture-check-" + GetParam().name + ".txt");
+  EXPECT_EQ(world_->Run(Tool({"capture-check", WindowsPath(out)})), 0) << ReadFile(out);
+  const std::string lines = ReadFile(out);
+  std::cout << lines;
+  // Each banded way was looked at in every banding; a way that cannot reach the window at all
+  // would say -1 and fail above.
+  for (const char* line : {"window-dc 1 0", "window-dc 16 0", "screen 3 0", "screen 7 0"})
+    EXPECT_NE(lines.find(line), std::string::npos) << line;
+}
+
 TEST_P(WineFrames, ARunSearchesFiveTimesOrMoreForEachFrameItCaptures) {
   const fs::path dir = world_->base() / "runs" / ("frames-" + GetParam().name);
   fs::remove_all(dir);
@@ -182,6 +195,9 @@ TEST_P(WineFrames, BenchmarkPopupsPassAndFileLooks) {
                               WindowsPath(dir / "zrth") + "' 60 > '" + out.string() +
                               "' 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
+  const std::string captures =
+      GetParam().loader + " '" + bench + "' captures 200 >> '" + out.string() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(captures.c_str()), 0);
   fs::create_directories(dir / "looks");
   const std::string looks = GetParam().loader + " '" + bench + "' stamps '" +
                             WindowsPath(dir / "looks") + "' >> '" + out.string() + "' 2>/dev/null";

@@ -28,6 +28,12 @@
 //       its client area COUNT times and writes the last frame to OUT.bmp, and to OUT.bmp.txt
 //       "WAY MICROSECONDS" (how the frames were taken, the mean time of one). Exits 1 when there is
 //       no such window or no frame.
+//   qelvo-wintool capture-check OUT
+//       Shows a picture of known pixels in a window of its own, binds that window as our engine
+//       does and takes, by each capture way and number of bands, the whole frame and regions
+//       (inside, across the edges, a single pixel, one larger than a band), comparing every
+//       pixel. Writes to OUT the bind's choice ("chose WAY BANDS") and a line "WAY BANDS
+//       MISMATCHES" for each; exits 1 when a frame is missing or any pixel differs.
 //   qelvo-wintool post X Y VK
 //       Binds the parent of the first window of the game's class, as a run bound to the browser
 //       does, and posts through our engine's input a click at its client point X,Y and a press of
@@ -59,12 +65,15 @@
 #include <tlhelp32.h>
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "local_window.h"
 #include "posted_input.h"
 #include "vision/bmp.h"
 #include "wide.h"
@@ -280,6 +289,62 @@ int Capture(const wchar_t* out_path, int count) {
   return 0;
 }
 
+int CaptureCheck(const wchar_t* out_path) {
+  // Every pixel differs from its neighbours: a row or column off by one shows.
+  qelvo::vision::Image picture(1100, 650);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      picture.At(x, y) = qelvo::vision::Rgb(x, y, x * 7 + y * 13 + (x >> 8) * 50 + (y >> 8) * 90);
+  qelvo::test::LocalWindow window(picture, 40, 30);
+  qelvo::WindowCapture capture(std::make_shared<qelvo::BoundWindow>());
+  if (capture.Bind(reinterpret_cast<intptr_t>(window.picture())) != 1) return 1;
+  std::ostringstream out;
+  out << "chose " << qelvo::CaptureWayName(capture.chosen_way()) << ' ' << capture.chosen_bands()
+      << '\n';
+  // The part of the picture a frame should show, pixel for pixel.
+  const auto mismatches = [&](const qelvo::vision::Frame& f, int x1, int y1, int x2, int y2) {
+    int64_t bad = 0;
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, picture.width - 1);
+    y2 = std::min(y2, picture.height - 1);
+    if (f.origin_x != x1 || f.origin_y != y1 || f.width != x2 - x1 + 1 || f.height != y2 - y1 + 1)
+      return int64_t{-1};
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x)
+        if (f.At(x, y) != picture.At(x1 + x, y1 + y)) ++bad;
+    return bad;
+  };
+  constexpr int kRegions[][4] = {{838, 322, 1060, 414}, {-5, -5, 10, 10},    {1090, 640, 1200, 700},
+                                 {100, 100, 700, 600},  {5, 5, 5, 5},        {0, 0, 1099, 649},
+                                 {0, 649, 1099, 649},   {1099, 0, 1099, 649}};
+  bool all_good = true;
+  for (qelvo::CaptureWay way :
+       {qelvo::CaptureWay::kPrintWindowFull, qelvo::CaptureWay::kPrintWindow,
+        qelvo::CaptureWay::kWindowDc, qelvo::CaptureWay::kScreen}) {
+    const bool banded = way == qelvo::CaptureWay::kWindowDc || way == qelvo::CaptureWay::kScreen;
+    for (int bands : {1, 2, 3, 7, 16}) {
+      if (bands > 1 && !banded) break;
+      capture.Prefer(way, bands);
+      qelvo::vision::Frame f;
+      int64_t bad = capture.Capture(f) && capture.last_way() == way
+                        ? mismatches(f, 0, 0, picture.width - 1, picture.height - 1)
+                        : -1;
+      for (const auto& r : kRegions) {
+        if (!banded) break;
+        const int64_t part = capture.CaptureRegion(r[0], r[1], r[2], r[3], f)
+                                 ? mismatches(f, r[0], r[1], r[2], r[3])
+                                 : -1;
+        bad = part < 0 || bad < 0 ? -1 : bad + part;
+      }
+      out << qelvo::CaptureWayName(way) << ' ' << bands << ' ' << bad << '\n';
+      all_good = all_good && bad == 0;
+    }
+  }
+  std::ofstream(std::filesystem::path(out_path), std::ios::binary) << out.str();
+  return all_good ? 0 : 1;
+}
+
 int Post(int x, int y, int vk) {
   const std::string list = qelvo::ListWindows(nullptr, L"", L"AfxWnd90su", qelvo::kEnumByClass);
   if (list.empty()) return 1;
@@ -389,6 +454,7 @@ int wmain(int argc, wchar_t** argv) {
   if ((argc == 3 || argc == 4) && std::wstring(argv[1]) == L"press")
     return Press(argv[2], argc == 4 ? argv[3] : nullptr);
   if (argc == 4 && std::wstring(argv[1]) == L"capture") return Capture(argv[2], _wtoi(argv[3]));
+  if (argc == 3 && std::wstring(argv[1]) == L"capture-check") return CaptureCheck(argv[2]);
   if (argc == 7 && std::wstring(argv[1]) == L"enum")
     return Enum(argv[2], argv[3], argv[4], argv[5], _wtoi(argv[6]));
   if (argc == 5 && std::wstring(argv[1]) == L"post")
