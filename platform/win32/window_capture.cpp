@@ -325,7 +325,6 @@ int WindowCapture::Bind(int64_t hwnd) {
 void WindowCapture::Unbind() {
   bound_->hwnd.store(nullptr);
   chosen_ = CaptureWay::kNone;
-  ReleaseScreenDc();
 }
 
 std::string WindowCapture::EnumWindow(int64_t parent, const std::string& title,

@@ -94,7 +94,7 @@ class WindowCapture : public vision::FrameSource {
   bool Take(CaptureWay way, HWND hwnd, const Client& client, int x, int y, int w, int h, Surface& s,
             bool need_drawing, int bands = 1);
   // The screen's DC, made on the capturing thread (a display DC belongs to the thread that made
-  // it) and kept until the bind ends.
+  // it and dies with it) and kept while that thread captures; another thread makes its own.
   HDC ScreenDc();
   void ReleaseScreenDc();
   void Choose(HWND hwnd);
