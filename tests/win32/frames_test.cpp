@@ -203,7 +203,9 @@ TEST_P(WineFrames, BenchmarkFarmingMinute) {
     WineProcess program(Wine({WindowsPath(dir / "QelvoPilot.exe")}));
     ::unsetenv("QELVO_TEST_SCENARIO");
     ASSERT_TRUE(WaitUntil([&] { return StartedUp(dir); }));
-    const std::string program_line = dir.filename().string() + "\\QelvoPilot.exe";
+    // This world's program only: its command line holds the world's own (random) directory, so
+    // another run on the machine at the same time is not counted.
+    const std::string program_line = WindowsPath(dir / "QelvoPilot.exe");
     const auto x_server_cpu = [] { return CpuSeconds("Xvfb", getpid()); };
     const double per_minute = 60.0 / 20.0;
     if (own) {
@@ -227,9 +229,9 @@ TEST_P(WineFrames, BenchmarkFarmingMinute) {
     ASSERT_TRUE(WaitUntil([&] { return LogHas(dir, "去推荐等级挂野外杀怪中"); }))
         << ReadFile(FilesEnding(dir, ".log").at(0));
     constexpr auto kSpan = 30s;
-    // This run's program only (its command line holds its run directory), and this world's X
-    // server.
+    // This run's program only, and this world's X server.
     const double cpu0 = CpuSeconds(program_line), x0 = x_server_cpu();
+    ASSERT_GT(cpu0, 0) << "no process runs " << program_line;
     std::this_thread::sleep_for(kSpan);
     const double cpu1 = CpuSeconds(program_line), x1 = x_server_cpu();
     const double run_per_minute = 60.0 / std::chrono::duration<double>(kSpan).count();
