@@ -56,6 +56,10 @@
 //       control of the program's window, "NAME<TAB>FONT<TAB>FACE": the handle of the font it
 //       answers WM_GETFONT with (0 for the system's font) and that font's face, where this
 //       process can read it (a font of another process is not always readable: FACE empty).
+//   qelvo-wintool logtext OUT
+//       Writes to OUT the text the program's log box holds, as the box answers WM_GETTEXT (the
+//       text a window of another process is given by GetWindowText is its creation's caption).
+//       Exits 1 when there is no window or no answer.
 //   qelvo-wintool manifest OUT EXE
 //       Writes to OUT the application manifest embedded in EXE (its RT_MANIFEST resource 1);
 //       exits 1 when it has none.
@@ -443,6 +447,31 @@ int Hold(const wchar_t* lock_file, DWORD ms, const wchar_t* held, const wchar_t*
 
 }  // namespace
 
+int LogText(const wchar_t* out_path) {
+  const HWND main = FindWindowW(kMainWindowClass, nullptr);
+  if (!main) return 1;
+  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const ATOM atom =
+        static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(child, kControlNameProperty)));
+    wchar_t got[256];
+    const UINT length = atom ? GlobalGetAtomNameW(atom, got, 256) : 0;
+    if (length == 0 || std::wstring_view(got, length) != L"编辑框_日志") continue;
+    DWORD_PTR size = 0;
+    if (!SendMessageTimeoutW(child, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &size))
+      return 1;
+    std::wstring text(size + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(child, WM_GETTEXT, size + 1, reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, 10000, &copied))
+      return 1;
+    text.resize(copied);
+    std::ofstream out(std::filesystem::path(out_path), std::ios::binary);
+    out << WideToUtf8(text);
+    return out ? 0 : 2;
+  }
+  return 1;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 3 && std::wstring(argv[1]) == L"inspect")
     return Inspect(argv[2], argc >= 4 ? static_cast<DWORD>(_wtoi(argv[3])) : 0);
@@ -462,6 +491,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && std::wstring(argv[1]) == L"counts") return Counts(argv[2], argv[3]);
   if (argc == 4 && std::wstring(argv[1]) == L"cycle") return Cycle(argv[2], _wtoi(argv[3]));
   if (argc == 3 && std::wstring(argv[1]) == L"fonts") return Fonts(argv[2]);
+  if (argc == 3 && std::wstring(argv[1]) == L"logtext") return LogText(argv[2]);
   if (argc == 4 && std::wstring(argv[1]) == L"manifest") return Manifest(argv[2], argv[3]);
   return 2;
 }
