@@ -450,26 +450,22 @@ int Hold(const wchar_t* lock_file, DWORD ms, const wchar_t* held, const wchar_t*
 int LogText(const wchar_t* out_path) {
   const HWND main = FindWindowW(kMainWindowClass, nullptr);
   if (!main) return 1;
-  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    const ATOM atom =
-        static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(child, kControlNameProperty)));
-    wchar_t got[256];
-    const UINT length = atom ? GlobalGetAtomNameW(atom, got, 256) : 0;
-    if (length == 0 || std::wstring_view(got, length) != L"编辑框_日志") continue;
-    DWORD_PTR size = 0;
-    if (!SendMessageTimeoutW(child, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &size))
-      return 1;
-    std::wstring text(size + 1, L'\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(child, WM_GETTEXT, size + 1, reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_ABORTIFHUNG, 10000, &copied))
-      return 1;
-    text.resize(copied);
-    std::ofstream out(std::filesystem::path(out_path), std::ios::binary);
-    out << WideToUtf8(text);
-    return out ? 0 : 2;
-  }
-  return 1;
+  HWND box = nullptr;
+  ForEachNamedControl(main, [&box](const std::wstring& name, HWND child) {
+    if (name == L"编辑框_日志") box = child;
+  });
+  if (!box) return 1;
+  DWORD_PTR size = 0;
+  if (!SendMessageTimeoutW(box, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &size)) return 1;
+  std::wstring text(size + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(box, WM_GETTEXT, size + 1, reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_ABORTIFHUNG, 10000, &copied))
+    return 1;
+  text.resize(copied);
+  std::ofstream out(std::filesystem::path(out_path), std::ios::binary);
+  out << WideToUtf8(text);
+  return out ? 0 : 2;
 }
 
 int wmain(int argc, wchar_t** argv) {
