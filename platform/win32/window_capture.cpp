@@ -244,12 +244,11 @@ void WindowCapture::Choose(HWND hwnd) {
   chosen_time_ = best;
   if (chosen_ != CaptureWay::kNone && notice_) {
     char line[192];
-    if (bands_ > 1)
-      std::snprintf(line, sizeof line, "截图方式：%s，每帧 %.2f 毫秒（分 %d 条）",
-                    CaptureWayName(chosen_), static_cast<double>(best.count()) / 1000.0, bands_);
-    else
-      std::snprintf(line, sizeof line, "截图方式：%s，每帧 %.2f 毫秒", CaptureWayName(chosen_),
-                    static_cast<double>(best.count()) / 1000.0);
+    const int n =
+        std::snprintf(line, sizeof line, "截图方式：%s，每帧 %.2f 毫秒", CaptureWayName(chosen_),
+                      static_cast<double>(best.count()) / 1000.0);
+    if (bands_ > 1 && n > 0 && static_cast<size_t>(n) < sizeof line)
+      std::snprintf(line + n, sizeof line - n, "（分 %d 条）", bands_);
     notice_(line);
   }
 }
