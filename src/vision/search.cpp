@@ -10,6 +10,7 @@
 
 #include "vision/positions.h"
 #include "vision/scan.h"
+#include "vision/scratch_pool.h"
 
 namespace qelvo::vision {
 namespace {
@@ -70,6 +71,13 @@ class ColorCells {
 
  private:
   std::array<uint8_t, 4096> seen_{};
+};
+
+// What a picture search keeps between calls.
+struct PicScratch {
+  std::vector<PicTry> tries;
+  std::vector<std::vector<Template::Px>> left;
+  ColorCells cells;
 };
 
 // The first x in [x0, x1] of row y where `t` matches with at most `allowed` pixels off; -1.
@@ -150,9 +158,10 @@ std::optional<Spot> FindPic(const Frame& f, SearchRegion r,
                             const std::vector<const Template*>& list, uint32_t delta,
                             float similarity) {
   // Kept between calls, so a search allocates nothing once it has grown.
-  thread_local std::vector<PicTry> tries;
-  thread_local std::vector<std::vector<Template::Px>> left;
-  thread_local ColorCells cells;
+  ScratchPool<PicScratch>::Lease scratch = ScratchPool<PicScratch>::Take();
+  std::vector<PicTry>& tries = scratch->tries;
+  std::vector<std::vector<Template::Px>>& left = scratch->left;
+  ColorCells& cells = scratch->cells;
   tries.clear();
   int y_first = INT32_MAX, y_last = -1;
   // The pixels any position reads.

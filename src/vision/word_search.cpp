@@ -8,6 +8,7 @@
 
 #include "vision/positions.h"
 #include "vision/scan.h"
+#include "vision/scratch_pool.h"
 #include "vision/search.h"
 
 namespace qelvo::vision {
@@ -93,11 +94,6 @@ struct Scratch {
   std::vector<uint64_t> rows;
   std::vector<Probe> probes, set, clear;
 };
-
-Scratch& ThreadScratch() {
-  thread_local Scratch s;
-  return s;
-}
 
 int RowWords(const Glyph& g) {
   return (g.width + 63) / 64;
@@ -198,7 +194,8 @@ std::optional<Spot> FindStr(const Frame& f, SearchRegion r, const std::vector<co
   Positions win;
   if (glyphs.empty() || wanted.ranges.empty() || !WindowFor(f, r, max_w, max_h, win))
     return std::nullopt;
-  Scratch& s = ThreadScratch();
+  ScratchPool<Scratch>::Lease lease = ScratchPool<Scratch>::Take();
+  Scratch& s = *lease;
   s.mask.Reset(f, win, wanted);
   s.glyphs.clear();
   s.rows.clear();
@@ -250,7 +247,8 @@ std::vector<OcrHit> Ocr(const Frame& f, SearchRegion r, const std::vector<Glyph>
   std::vector<OcrHit> hits;
   Positions win;
   if (order.empty() || wanted.ranges.empty() || !WindowFor(f, r, max_w, max_h, win)) return hits;
-  Scratch& s = ThreadScratch();
+  ScratchPool<Scratch>::Lease lease = ScratchPool<Scratch>::Take();
+  Scratch& s = *lease;
   s.mask.Reset(f, win, wanted);
   s.mask.MakeUpTo(win.y1);
   s.glyphs.clear();

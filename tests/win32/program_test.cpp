@@ -418,7 +418,22 @@ TEST_P(WineProgram, PlaysTheGameWindowWithItsOwnEngine) {
 
     // Input for the browser's window (a run bound to it) reaches the game's window below the
     // pointer, at the same point: the game's window lies at the browser's corner.
-    ASSERT_EQ(world_->Run(Tool({"post", "123", "45", "65"})), 0);
+    ASSERT_EQ(world_->Run(Tool({"post", "123", "45", "65"})), 0) << [&] {
+      const fs::path out = world_->base() / "tree.txt";
+      world_->Run(Tool({"tree", WindowsPath(out)}));
+      std::string why = "the program ";
+      if (program->Running()) {
+        why += "runs";
+      } else {
+        const std::optional<int> status = program->WaitForExit(1000ms);
+        why += "ended with " + (status ? std::to_string(*status) : std::string("?"));
+      }
+      const std::vector<std::string> all = Messages(dir);
+      for (size_t i = all.size() > 6 ? all.size() - 6 : 0; i < all.size(); ++i)
+        why += "\n  " + all[i];
+      return why + "\nthe game " + std::string(game.Running() ? "runs" : "has ended") +
+             "; the windows:\n" + ReadFile(out);
+    }();
     const std::vector<std::string> posted = {"click 123,45", "keydown 65", "keyup 65"};
     EXPECT_TRUE(WaitUntil([&] {
       std::vector<std::string> lines;

@@ -32,7 +32,21 @@ pid_t Spawn(const std::vector<std::string>& args, int out_fd = -1) {
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     ::dup2(out_fd >= 0 ? out_fd : null, 1);
-    ::dup2(null, 2);
+    if (const char* dir = ::getenv("QELVO_WINE_DIAG")) {
+      // Looking into a failure: what the program says on its error stream (Wine's errors among
+      // it) goes to a file of its own, headed by its command line.
+      const std::string path = std::string(dir) + "/stderr-" + std::to_string(::getpid()) + ".txt";
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      std::string line;
+      for (const std::string& a : copy) line += a + " ";
+      line += "\n";
+      if (fd >= 0 && ::write(fd, line.data(), line.size()) >= 0) {
+        ::dup2(fd, 2);
+        if (out_fd < 0) ::dup2(fd, 1);
+      }
+    } else {
+      ::dup2(null, 2);
+    }
     // Its own process group, so that ending it ends whatever it started.
     ::setpgid(0, 0);
     ::execv(argv[0], argv.data());
@@ -128,7 +142,7 @@ bool WineWorld::Start() {
   ::setenv("DISPLAY", (":" + number).c_str(), 1);
   ::setenv("WINEPREFIX", prefix_.c_str(), 1);
   ::setenv("WINEARCH", "win64", 1);
-  ::setenv("WINEDEBUG", "-all", 1);
+  ::setenv("WINEDEBUG", ::getenv("QELVO_WINE_DIAG") ? "err+all,fixme-all" : "-all", 1);
   ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
   ::setenv("LC_ALL", "C.UTF-8", 1);
   ::unsetenv("QELVO_TEST_SCENARIO");
@@ -150,6 +164,22 @@ bool WineWorld::Start() {
            "[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\n\"ShowCrashDialog\"=dword:00000000\n\n"
            "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\n"
            "\"Tahoma\"=\"Droid Sans Fallback\"\n\"MS Shell Dlg\"=\"Droid Sans Fallback\"\n";
+    if (const char* dir = ::getenv("QELVO_WINE_DIAG")) {
+      // Looking into a failure: a program that crashes has Wine's debugger write its backtrace
+      // (both bitnesses' programs read their own copy of the key).
+      const std::string tag = std::to_string(display_);
+      const fs::path script = fs::path(dir) / ("backtrace-" + tag + ".cmd");
+      std::ofstream(script) << "C:\\windows\\system32\\winedbg.exe --auto %1 %2 >> "
+                            << WindowsPath(fs::path(dir) / ("backtrace-" + tag + ".txt"))
+                            << " 2>&1\r\n";
+      std::string escaped;
+      for (char ch : WindowsPath(script))
+        escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+      for (const char* node : {"", "\\Wow6432Node"})
+        out << "\n[HKEY_LOCAL_MACHINE\\Software" << node
+            << "\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]\n\"Debugger\"=\"" << escaped
+            << " %ld %ld\"\n";
+    }
   }
   const std::optional<int> set = Run({kWine64, "regedit", "/S", WindowsPath(reg)}, 120s);
   if (!set || *set != 0) {

@@ -60,6 +60,13 @@
 //       Writes to OUT the text the program's log box holds, as the box answers WM_GETTEXT (the
 //       text a window of another process is given by GetWindowText is its creation's caption).
 //       Exits 1 when there is no window or no answer.
+//   qelvo-wintool tree OUT
+//       Writes to OUT every window on the desktop, top-level windows each followed by all of
+//       their descendants, a line each: "HANDLE PARENT OWNER PROCESS VISIBLE CLASS".
+//   qelvo-wintool thread-ends OUT ROUNDS
+//       Runs ROUNDS threads one after another, each searching a small picture (picture, word,
+//       reading) and taking its wait events before it ends, then writes "ended ROUNDS found N"
+//       to OUT. Exits 1 when a search found nothing.
 //   qelvo-wintool manifest OUT EXE
 //       Writes to OUT the application manifest embedded in EXE (its RT_MANIFEST resource 1);
 //       exits 1 when it has none.
@@ -75,11 +82,14 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "local_window.h"
 #include "posted_input.h"
+#include "thread_event.h"
 #include "vision/bmp.h"
+#include "vision/search.h"
 #include "wide.h"
 #include "window_capture.h"
 #include "window_list.h"
@@ -468,6 +478,65 @@ int LogText(const wchar_t* out_path) {
   return out ? 0 : 2;
 }
 
+// Every window on the desktop, a line each: handle, parent, owner, process, visible, class.
+BOOL CALLBACK TreeLine(HWND h, LPARAM param) {
+  auto& out = *reinterpret_cast<std::wostringstream*>(param);
+  wchar_t cls[256] = L"";
+  GetClassNameW(h, cls, 256);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  out << reinterpret_cast<intptr_t>(h) << L' '
+      << reinterpret_cast<intptr_t>(GetAncestor(h, GA_PARENT)) << L' '
+      << reinterpret_cast<intptr_t>(GetWindow(h, GW_OWNER)) << L' ' << pid << L' '
+      << (IsWindowVisible(h) ? 1 : 0) << L' ' << cls << L'\n';
+  return TRUE;
+}
+
+BOOL CALLBACK TreeTop(HWND h, LPARAM param) {
+  TreeLine(h, param);
+  EnumChildWindows(h, TreeLine, param);
+  return TRUE;
+}
+
+int Tree(const wchar_t* out_path) {
+  std::wostringstream out;
+  EnumWindows(TreeTop, reinterpret_cast<LPARAM>(&out));
+  std::ofstream(std::filesystem::path(out_path), std::ios::binary) << WideToUtf8(out.str());
+  return 0;
+}
+
+// Threads that search and wait, each ending after its work, one after another: what a run's
+// worker does with our engine, ROUNDS times. Writes "ended ROUNDS" to OUT once every thread has
+// ended; a thread whose end frees what it should not brings the process down first (the tests
+// run this with the heap's checks on, which fill freed memory).
+int ThreadEnds(const wchar_t* out_path, int rounds) {
+  using namespace qelvo::vision;
+  Image picture(64, 48, 0xFF102030u);
+  for (int y = 20; y < 28; ++y)
+    for (int x = 30; x < 40; ++x) picture.At(x, y) = 0xFFFFFFFFu;
+  Image cut(12, 10, 0xFF102030u);
+  for (int y = 1; y < 9; ++y)
+    for (int x = 1; x < 11; ++x) cut.At(x, y) = 0xFFFFFFFFu;
+  const Template shape(cut);
+  Glyph glyph{"块", 10, 8, std::vector<uint8_t>(80, 1)};
+  const ColorSpec white = ParseColorSpec("ffffff-000000");
+  int found = 0;
+  for (int i = 0; i < rounds; ++i) {
+    std::thread worker([&] {
+      const Frame f = picture.View();
+      // Below similarity 1 the picture search keeps more between calls.
+      if (FindPic(f, {0, 0, 63, 47}, {&shape}, 0, 0.9f)) ++found;
+      if (FindStr(f, {0, 0, 63, 47}, {&glyph}, white, 1.0f)) ++found;
+      if (!Ocr(f, {0, 0, 63, 47}, {glyph}, white, 1.0f).empty()) ++found;
+      // The waits' events: a stop's and a plugin call's.
+      if (qelvo::ThreadEvent<true>() && qelvo::ThreadEvent<false>()) ++found;
+    });
+    worker.join();
+  }
+  std::ofstream(std::filesystem::path(out_path)) << "ended " << rounds << " found " << found;
+  return found == 4 * rounds ? 0 : 1;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 3 && std::wstring(argv[1]) == L"inspect")
     return Inspect(argv[2], argc >= 4 ? static_cast<DWORD>(_wtoi(argv[3])) : 0);
@@ -487,6 +556,9 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && std::wstring(argv[1]) == L"counts") return Counts(argv[2], argv[3]);
   if (argc == 4 && std::wstring(argv[1]) == L"cycle") return Cycle(argv[2], _wtoi(argv[3]));
   if (argc == 3 && std::wstring(argv[1]) == L"fonts") return Fonts(argv[2]);
+  if (argc == 3 && std::wstring(argv[1]) == L"tree") return Tree(argv[2]);
+  if (argc == 4 && std::wstring(argv[1]) == L"thread-ends")
+    return ThreadEnds(argv[2], _wtoi(argv[3]));
   if (argc == 3 && std::wstring(argv[1]) == L"logtext") return LogText(argv[2]);
   if (argc == 4 && std::wstring(argv[1]) == L"manifest") return Manifest(argv[2], argv[3]);
   return 2;
