@@ -107,6 +107,7 @@ bool WineWorld::Start() {
   }
   base_ = fs::temp_directory_path() / ("qelvo-wine-" + std::to_string(std::random_device{}()));
   fs::create_directories(base_);
+  if (const char* dir = ::getenv("QELVO_WINE_DIAG")) fs::create_directories(dir);
   prefix_ = base_ / "prefix";
 
   // An X server of our own: it tells its display number on a pipe once it is ready.
