@@ -26,6 +26,13 @@ constexpr UINT kCreatedMessage = WM_APP + 4;  // the start-up, once the window i
 constexpr UINT kDestroyMessage = WM_APP + 5;  // the controller's destruction
 
 constexpr UINT_PTR kLoopTimerId = 1;
+// The log box catches up with the run's lines at most once a second, a short moment after the
+// first line that waits, so the lines of a burst show together: each catch-up lays out,
+// scrolls and repaints the box and its scroll bar, which costs about the same for one line as
+// for a dozen, and a farming run logs a line every few hundred milliseconds.
+constexpr UINT_PTR kLogTimerId = 2;
+constexpr ULONGLONG kLogIntervalMs = 1000;
+constexpr ULONGLONG kLogSettleMs = 50;
 // A stop waits this long for the worker before it gives up on a plugin call the worker is in,
 // and looks for the worker's message boxes this often meanwhile; with the unwinding after it, a
 // stop is done within a second.
@@ -185,7 +192,16 @@ bool WindowHost::Create(HINSTANCE instance) {
     const std::string copy(what);
     OnUiThread(kMirrorMessage, &copy);
   };
-  model_.on_append = [this](std::string_view, bool) { OnUiThread(kSyncLogMessage, nullptr); };
+  model_.on_append = [this](std::string_view, bool) {
+    if (!hwnd_) return;
+    if (GetCurrentThreadId() == ui_thread_) {
+      SyncLog();
+    } else if (!log_asked_.exchange(true) && !PostMessageW(hwnd_, kSyncLogMessage, 0, 0)) {
+      // The first line since the last catch-up asks for the next one; the lines after it wait
+      // for the same.
+      log_asked_.store(false);
+    }
+  };
   SyncLog();
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   UpdateWindow(hwnd_);
@@ -320,7 +336,7 @@ LRESULT WindowHost::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       Mirror(*reinterpret_cast<const std::string*>(lp));
       return 0;
     case kSyncLogMessage:
-      SyncLog();
+      ScheduleLogSync();
       return 0;
     case kTaskMessage: {
       std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lp));
@@ -332,6 +348,11 @@ LRESULT WindowHost::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_TIMER:
       if (wp == kLoopTimerId && handlers_.timer) handlers_.timer();
+      if (wp == kLogTimerId) {
+        KillTimer(hwnd_, kLogTimerId);
+        log_timer_ = false;
+        SyncLog();
+      }
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wp);
@@ -370,6 +391,8 @@ LRESULT WindowHost::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_DESTROY: {
       KillTimer(hwnd_, kLoopTimerId);
+      KillTimer(hwnd_, kLogTimerId);
+      log_timer_ = false;
       model_.on_change = nullptr;
       model_.on_append = nullptr;
       if (handlers_.destroying) handlers_.destroying();
@@ -437,7 +460,22 @@ void WindowHost::MirrorTimer() {
   }
 }
 
+void WindowHost::ScheduleLogSync() {
+  if (log_timer_) return;
+  const ULONGLONG since = GetTickCount64() - log_synced_at_;
+  const ULONGLONG wait =
+      std::max(kLogSettleMs, since < kLogIntervalMs ? kLogIntervalMs - since : 0);
+  if (SetTimer(hwnd_, kLogTimerId, static_cast<UINT>(wait), nullptr)) {
+    log_timer_ = true;
+  } else {
+    SyncLog();  // no timer to wait for: at once
+  }
+}
+
 void WindowHost::SyncLog() {
+  // Cleared first: a line logged from here on asks for the next catch-up.
+  log_asked_.store(false);
+  log_synced_at_ = GetTickCount64();
   HWND box = ControlWindow(kLogBox);
   if (!box) return;
   const MainWindow::LogUpdate u = model_.LogSince(log_shown_, log_trims_);

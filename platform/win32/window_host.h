@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -67,7 +68,7 @@ class WindowHost : public CommandPlatform {
   // Runs `fn` on the user-interface thread, later.
   void PostToUi(std::function<void()> fn);
   // Waits for `worker` to end while serving the messages other threads send to this one (the
-  // worker's log lines wait for them).
+  // worker's changes to the window wait for them).
   void Join(std::thread& worker);
 
  private:
@@ -81,7 +82,10 @@ class WindowHost : public CommandPlatform {
   void MirrorTimer();
   // Brings the log box in line with the model.
   void SyncLog();
-  // From any thread: runs Mirror or SyncLog on the user-interface thread and waits for it.
+  // A line from another thread waits for the box: the box catches up soon, and at most once
+  // per interval.
+  void ScheduleLogSync();
+  // From any thread: runs Mirror on the user-interface thread and waits for it.
   void OnUiThread(UINT msg, const void* arg);
 
   MainWindow& model_;
@@ -98,6 +102,11 @@ class WindowHost : public CommandPlatform {
   std::vector<Child> children_;
   std::vector<ATOM> atoms_;
   int timer_interval_ = 0;
+  // A catch-up of the log box was asked for from another thread since the last one; its timer
+  // runs; when the box last caught up (GetTickCount64).
+  std::atomic<bool> log_asked_{false};
+  bool log_timer_ = false;
+  ULONGLONG log_synced_at_ = 0;
   size_t log_shown_ = 0;
   uint64_t log_trims_ = 0;
   std::vector<std::string> combo_items_;
