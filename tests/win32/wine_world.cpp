@@ -155,7 +155,10 @@ bool WineWorld::Start() {
   }
   // Windows are placed where the program puts them (no window manager between), a crash shows
   // no dialog that would wait for a click, and the system's fonts draw Chinese (the prefix's own
-  // Tahoma has no Chinese glyphs; the window's picture would show boxes).
+  // Tahoma has no Chinese glyphs; the window's picture would show boxes). The font holds Latin
+  // letters and digits too, as a Chinese Windows's interface font does: with one that lacks
+  // them, every letter of the log box goes through Wine's font fallback, which reads the
+  // registry and a file each time, and the box's text costs the program many times its due.
   const fs::path reg = base_ / "settings.reg";
   {
     std::ofstream out(reg);
@@ -164,7 +167,7 @@ bool WineWorld::Start() {
            "\"Decorated\"=\"Y\"\n\n"
            "[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\n\"ShowCrashDialog\"=dword:00000000\n\n"
            "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\n"
-           "\"Tahoma\"=\"Droid Sans Fallback\"\n\"MS Shell Dlg\"=\"Droid Sans Fallback\"\n";
+           "\"Tahoma\"=\"WenQuanYi Micro Hei\"\n\"MS Shell Dlg\"=\"WenQuanYi Micro Hei\"\n";
     if (const char* dir = ::getenv("QELVO_WINE_DIAG")) {
       // Looking into a failure: a program that crashes has Wine's debugger write its backtrace
       // (both bitnesses' programs read their own copy of the key).
