@@ -3,6 +3,7 @@
 // worker is such a thread, and one that freed what it should not broke the heap at the run's end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>

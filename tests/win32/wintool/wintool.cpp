@@ -455,8 +455,6 @@ int Hold(const wchar_t* lock_file, DWORD ms, const wchar_t* held, const wchar_t*
   return 0;
 }
 
-}  // namespace
-
 int LogText(const wchar_t* out_path) {
   const HWND main = FindWindowW(kMainWindowClass, nullptr);
   if (!main) return 1;
@@ -506,9 +504,9 @@ int Tree(const wchar_t* out_path) {
 }
 
 // Threads that search and wait, each ending after its work, one after another: what a run's
-// worker does with our engine, ROUNDS times. Writes "ended ROUNDS" to OUT once every thread has
-// ended; a thread whose end frees what it should not brings the process down first (the tests
-// run this with the heap's checks on, which fill freed memory).
+// worker does with our engine, ROUNDS times. Writes "ended ROUNDS found N" to OUT once every
+// thread has ended. A thread whose end frees what it should not shows in the heap's checks: the
+// tests run this with them on, and they fill freed memory and warn of a block that is not one.
 int ThreadEnds(const wchar_t* out_path, int rounds) {
   using namespace qelvo::vision;
   Image picture(64, 48, 0xFF102030u);
@@ -536,6 +534,8 @@ int ThreadEnds(const wchar_t* out_path, int rounds) {
   std::ofstream(std::filesystem::path(out_path)) << "ended " << rounds << " found " << found;
   return found == 4 * rounds ? 0 : 1;
 }
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 3 && std::wstring(argv[1]) == L"inspect")
